@@ -1,0 +1,51 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+# Both install what is missing, then build.
+
+JOBS     ?= 2
+BUILD    ?= build
+BUILD32  ?= build32
+CONFIG   ?= RelWithDebInfo
+PREFIX   ?= $(CURDIR)/stage
+CTEST_ARGS ?=
+
+CMAKE_GEN := -G Ninja
+export CCACHE_DIR ?= $(HOME)/.cache/kestu-ccache
+
+.PHONY: all deps configure build build32 test test64 test32 run install clean
+
+all: build
+
+deps:
+	@./scripts/setup-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+$(BUILD32)/build.ninja: | deps
+	cmake -S . -B $(BUILD32) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) \
+	  -DKESTU_CLIENT_ONLY=ON -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+	  -DKESTU_NATIVE_BUILD_DIR=$(CURDIR)/$(BUILD)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build32: deps build $(BUILD32)/build.ninja
+	cmake --build $(BUILD32) -j $(JOBS)
+
+test64: build
+	cd $(BUILD) && ../scripts/with-display ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test32: build32
+	cd $(BUILD32) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test: test64 test32
+
+install: build build32
+	cmake --install $(BUILD)
+	cmake --install $(BUILD32)
+
+run: build
+	@./scripts/run-main $(BUILD) $(URL)
+
+clean:
+	rm -rf $(BUILD) $(BUILD32) $(PREFIX)
