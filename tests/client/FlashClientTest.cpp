@@ -720,6 +720,11 @@ TEST_F(FlashClientTest, APlayerThatIgnoresEverythingIsKilledAndReaped)
     const pid_t pid = folder.Pid();
     client.Close();
     EXPECT_EQ(folder.Commands(), "STOP\nSTOP\n");
+    long long first = 0, second = 0;
+    std::string stop1, stop2;
+    std::istringstream(folder.Record("lines")) >> first >> stop1 >> second >> stop2;
+    EXPECT_EQ(stop2, "STOP");
+    EXPECT_GE(second - first, 150) << "STOP lines go 200 ms apart while the player lives";
     EXPECT_EQ(folder.Record("signals"), "INT ignored\n");
     EXPECT_FALSE(folder.HasRecord("exit")) << "killed";
     EXPECT_TRUE(standin::ProcessGone(pid));
@@ -762,7 +767,11 @@ TEST_F(FlashClientTest, AClosedClientOpensAgainWithAFreshQueue)
     EXPECT_TRUE(client.FlashUpdate(2000000));
     EXPECT_EQ(listener.log.newFrames, 1);
     client.Close();
-    EXPECT_EQ(second.Commands(), "STOP\n");
+    // (An earlier update of this process may make this one send a ping.)
+    std::string commands = second.Commands();
+    if (commands.rfind("PING\n", 0) == 0)
+        commands.erase(0, 5);
+    EXPECT_EQ(commands, "STOP\n");
 }
 
 TEST_F(FlashClientTest, TwoClientsAtOnceUseTheirOwnQueuesFilesAndSemaphores)
