@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Header offsets of this build's layout (Part 2.3).
+// Header offsets of this build's layout.
 struct Offsets {
     size_t width, height, depth, requestedWidth, destPitch, cropLeft, windowId;
 };
@@ -142,7 +142,7 @@ protected:
     FlashClient client;
 };
 
-// Launch (Part 6.1).
+// Launch.
 
 TEST_F(FlashClientTest, OpenWithNoPairsStartsThePlayerWithTheFourChannelArguments)
 {
@@ -309,7 +309,7 @@ TEST_F(FlashClientTest, ASizeThatDoesNotFitTheFrameBufferFailsTheOpenCleanly)
     EXPECT_EQ(OpenWith("", {{"width", "1280"}, {"height", "720"}}), 1);
 }
 
-// The frame buffer (Part 2.3).
+// The frame buffer.
 
 TEST_F(FlashClientTest, TheFrameBufferFileHeaderAndSemaphoreAfterOpen)
 {
@@ -474,7 +474,7 @@ TEST_F(FlashClientTest, WithoutAFrameSignalQueueTheWaitStillPacesAndCallsOnNewFr
     EXPECT_EQ(listener.log.newFrames, standin::k64 ? 1 : 3);
 }
 
-// Commands (Part 6.2).
+// Commands.
 
 TEST_F(FlashClientTest, EveryCommandLeavesAsItsExactBytes)
 {
@@ -529,7 +529,7 @@ TEST_F(FlashClientTest, CommandsToAPlayerThatIsGoneAreLostQuietly)
     EXPECT_TRUE(standin::ProcessGone(pid));
 }
 
-// Events (Part 6.2).
+// Events.
 
 TEST_F(FlashClientTest, EveryEventReachesItsListenerSlot)
 {
@@ -664,7 +664,7 @@ TEST_F(FlashClientTest, ALargestFrameThatFitsIsAccepted)
     EXPECT_EQ(client.GetPitch() * client.GetHeight(), 10485760);
 }
 
-// Teardown (Part 6.1 with the reaping of design.md section 4).
+// Teardown (the player is reaped, never left a zombie).
 
 TEST_F(FlashClientTest, CloseRemovesTheFileTheSemaphoreTheQueueAndTheChild)
 {
