@@ -1,0 +1,93 @@
+#include "PageView.h"
+
+#include "MainContextWait.h"
+
+namespace OSGK {
+namespace Impl {
+
+namespace {
+
+constexpr int kOffscreenPosition = -5000;
+constexpr unsigned kAllocationDeadlineMs = 5000;
+constexpr const char* kOwnerKey = "osgk-page-view";
+
+gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+{
+    return TRUE;
+}
+
+} // namespace
+
+PageView::PageView(EngineContext& engine, int width, int height, InvalidateListener onInvalidate)
+    : onInvalidate(std::move(onInvalidate))
+{
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.Context(), "settings",
+                                        engine.Settings(), "website-policies", engine.Policies(), nullptr));
+    g_signal_connect(view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
+
+    window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_move(GTK_WINDOW(window), kOffscreenPosition, kOffscreenPosition);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    Resize(width, height);
+    gtk_widget_show_all(window);
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+
+    // The first capture must come after the view has its size.
+    IterateUntil([this] { return IsAllocated(); }, kAllocationDeadlineMs);
+
+    GdkWindow* own = ViewWindow();
+    g_object_set_data(G_OBJECT(own), kOwnerKey, this);
+    gdk_window_set_invalidate_handler(own, Invalidated);
+}
+
+PageView::~PageView()
+{
+    GdkWindow* own = ViewWindow();
+    if (own) {
+        gdk_window_set_invalidate_handler(own, nullptr);
+        g_object_set_data(G_OBJECT(own), kOwnerKey, nullptr);
+    }
+    gtk_widget_destroy(window);
+}
+
+GdkWindow* PageView::ViewWindow() const
+{
+    return gtk_widget_get_window(GTK_WIDGET(view));
+}
+
+void PageView::Invalidated(GdkWindow* window, cairo_region_t* region)
+{
+    auto* self = static_cast<PageView*>(g_object_get_data(G_OBJECT(window), kOwnerKey));
+    if (self && self->onInvalidate)
+        self->onInvalidate(region);
+}
+
+void PageView::Resize(int width, int height)
+{
+    gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
+    gtk_window_resize(GTK_WINDOW(window), width, height);
+}
+
+bool PageView::IsAllocated() const
+{
+    return gtk_widget_get_realized(GTK_WIDGET(view)) && gtk_widget_get_allocated_width(GTK_WIDGET(view)) > 1;
+}
+
+void PageView::Paint(cairo_surface_t* surface, const cairo_region_t* region, bool antialias) const
+{
+    if (!IsAllocated())
+        return;
+    cairo_t* cr = cairo_create(surface);
+    gdk_cairo_region(cr, region);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    gtk_widget_draw(GTK_WIDGET(view), cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+}
+
+} // namespace Impl
+} // namespace OSGK
