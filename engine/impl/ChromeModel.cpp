@@ -22,6 +22,9 @@ ChromeModel::~ChromeModel()
 
 void ChromeModel::Resized(int width, int height)
 {
+    // Once told, the page keeps the value it was told: tell it the new one.
+    if (toldPageInnerHeight)
+        RunInPage("window.innerHeight=" + std::to_string(height));
     innerWidth = outerWidth = width;
     innerHeight = height;
     outerHeight = height + kChromeHeight;
@@ -72,9 +75,14 @@ void ChromeModel::GetDimensions(unsigned flags, int* x, int* y, int* cx, int* cy
     }
 }
 
-void ChromeModel::TellPageInnerHeight() const
+void ChromeModel::TellPageInnerHeight()
 {
-    std::string script = "window.innerHeight=" + std::to_string(innerHeight);
+    RunInPage("window.innerHeight=" + std::to_string(innerHeight));
+    toldPageInnerHeight = true;
+}
+
+void ChromeModel::RunInPage(const std::string& script) const
+{
     webkit_web_view_evaluate_javascript(browser.View(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
 }

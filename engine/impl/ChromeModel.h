@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace OSGK {
 namespace Impl {
 
@@ -33,13 +35,15 @@ public:
 
 private:
     static void PageGeometryChanged(WebKitWindowProperties* properties, GParamSpec*, gpointer self);
-    void TellPageInnerHeight() const;
+    void TellPageInnerHeight();
+    void RunInPage(const std::string& script) const;
 
     Browser& browser;
     WebKitWindowProperties* properties;
     int positionX = 0, positionY = 0;
     int innerWidth = 0, innerHeight = 0;
     int outerWidth = 0, outerHeight = 0;
+    bool toldPageInnerHeight = false;
 };
 
 } // namespace Impl

@@ -64,13 +64,19 @@ void PageView::Invalidated(GdkWindow* window, cairo_region_t* region)
 
 void PageView::Resize(int width, int height)
 {
+    requestedWidth = width;
+    requestedHeight = height;
     gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
     gtk_window_resize(GTK_WINDOW(window), width, height);
 }
 
 bool PageView::IsAllocated() const
 {
-    return gtk_widget_get_realized(GTK_WIDGET(view)) && gtk_widget_get_allocated_width(GTK_WIDGET(view)) > 1;
+    // Until the toolkit has laid the view out at the size asked for, it
+    // cannot be drawn.
+    GtkWidget* widget = GTK_WIDGET(view);
+    return gtk_widget_get_realized(widget) && gtk_widget_get_allocated_width(widget) == requestedWidth &&
+           gtk_widget_get_allocated_height(widget) == requestedHeight;
 }
 
 void PageView::Paint(cairo_surface_t* surface, const cairo_region_t* region, bool antialias) const

@@ -38,6 +38,8 @@ private:
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     InvalidateListener onInvalidate;
+    int requestedWidth = 0;
+    int requestedHeight = 0;
 };
 
 } // namespace Impl

@@ -1,0 +1,73 @@
+#include "EngineTestSupport.h"
+
+#include <glib.h>
+
+#include <cstring>
+
+namespace EngineTest {
+
+namespace {
+
+gboolean MarkExpired(gpointer expired)
+{
+    *static_cast<bool*>(expired) = true;
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+void QuietMediaOutput()
+{
+    g_setenv("GST_PLUGIN_FEATURE_RANK", "alsasink:NONE,pulsesink:NONE,osssink:NONE,oss4sink:NONE,jackaudiosink:NONE",
+             FALSE);
+}
+
+OSGK::Embedding& SharedEmbedding()
+{
+    static OSGK::Embedding* embedding = [] {
+        QuietMediaOutput();
+        OSGK::EmbeddingOptions options;
+        return new OSGK::Embedding(options);
+    }();
+    return *embedding;
+}
+
+bool WaitFor(const std::function<bool()>& done, unsigned deadlineMs)
+{
+    bool expired = false;
+    guint timer = g_timeout_add(deadlineMs, MarkExpired, &expired);
+    while (!done() && !expired)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!expired)
+        g_source_remove(timer);
+    return done();
+}
+
+bool LoadPage(OSGK::Browser& browser, const std::string& url)
+{
+    LoadRecorder recorder;
+    browser.RegisterBrowserEventsCallback(&recorder);
+    browser.Navigate(url.c_str());
+    bool loaded = WaitFor([&] { return recorder.documentsLoaded > 0; });
+    browser.RegisterBrowserEventsCallback(nullptr);
+    return loaded;
+}
+
+uint32_t PixelAt(const unsigned char* data, int width, int x, int y)
+{
+    uint32_t word;
+    std::memcpy(&word, data + (static_cast<size_t>(y) * width + x) * 4, sizeof word);
+    return word;
+}
+
+bool WaitForPixel(OSGK::Browser& browser, int width, int x, int y, uint32_t expected)
+{
+    return WaitFor([&] {
+        const unsigned char* data = browser.LockData();
+        uint32_t pixel = PixelAt(data, width, x, y);
+        browser.UnlockData(data);
+        return pixel == expected;
+    });
+}
+
+} // namespace EngineTest
