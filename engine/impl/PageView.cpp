@@ -11,6 +11,21 @@ constexpr int kOffscreenPosition = -5000;
 constexpr unsigned kAllocationDeadlineMs = 5000;
 constexpr const char* kOwnerKey = "osgk-page-view";
 
+// The engine's context menu is never shown. Left to it, a right button
+// press asks for one and holds back all later pointer input until the menu
+// would have closed; declined in the page, nothing is asked.
+WebKitUserContentManager* NewUserContent()
+{
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        "window.addEventListener('contextmenu',function(e){e.preventDefault();},true);",
+        WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, "osgk-input", nullptr,
+        nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    return content;
+}
+
 gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
 {
     return TRUE;
@@ -21,8 +36,11 @@ gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebK
 PageView::PageView(EngineContext& engine, int width, int height, InvalidateListener onInvalidate)
     : onInvalidate(std::move(onInvalidate))
 {
+    WebKitUserContentManager* content = NewUserContent();
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.Context(), "settings",
-                                        engine.Settings(), "website-policies", engine.Policies(), nullptr));
+                                        engine.Settings(), "website-policies", engine.Policies(),
+                                        "user-content-manager", content, nullptr));
+    g_object_unref(content);
     g_signal_connect(view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
 
     window = gtk_window_new(GTK_WINDOW_POPUP);

@@ -181,9 +181,7 @@ TEST_F(InputTest, ButtonsArriveWithTheirNumbersCountsAndModifiers)
     browser.EventMouseMove(50, 60);
     browser.EventMouseButton(mbRight, meButtonPressed);
     browser.EventMouseButton(mbRight, meButtonReleased);
-    std::vector<std::string> right = PointerEventsUntilMarker();
-    ASSERT_GE(right.size(), 2u);
-    EXPECT_EQ("mousedown:2:1:50,60:", right[1]);
+    EXPECT_EQ(Words("mousemove:50,60 mousedown:2:1:50,60: mouseup:2:1:50,60:"), PointerEventsUntilMarker());
 
     browser.EventKey(OSGKKey_Shift, keyPressed);
     Take();

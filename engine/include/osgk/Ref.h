@@ -2,7 +2,8 @@
 
 #include "osgk/osgk_embedding.h"
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 namespace OSGK {
 
@@ -38,7 +39,10 @@ public:
     // Takes over a freshly made object without adding a reference.
     void AttachNew(T* object)
     {
-        assert(object != this->obj);
+        if (object == this->obj) {
+            std::fputs("OSGK: assertion failed: obj != this->obj\n", stderr);
+            std::abort();
+        }
         Release();
         obj = object;
     }
