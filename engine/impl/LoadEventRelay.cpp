@@ -9,9 +9,11 @@ namespace {
 
 constexpr const char* kRelayKey = "osgk-load-relay";
 
+// The view's first load starts before it has an address: that is the
+// initial "about:blank".
 bool IsAboutAddress(const char* uri)
 {
-    return !uri || g_str_has_prefix(uri, "about:");
+    return !uri || !*uri || g_str_has_prefix(uri, "about:");
 }
 
 bool IsHttpAddress(const char* uri)
@@ -32,6 +34,7 @@ LoadEventRelay::LoadEventRelay(WebKitWebView* view, CallbackSource callback) : v
     g_signal_connect(view, "load-changed", G_CALLBACK(LoadChanged), nullptr);
     g_signal_connect(view, "load-failed", G_CALLBACK(LoadFailed), nullptr);
     g_signal_connect(view, "resource-load-started", G_CALLBACK(ResourceStarted), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(PolicyAsked), nullptr);
 }
 
 LoadEventRelay::~LoadEventRelay()
@@ -40,6 +43,21 @@ LoadEventRelay::~LoadEventRelay()
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(LoadChanged), nullptr);
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(LoadFailed), nullptr);
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(ResourceStarted), nullptr);
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(PolicyAsked), nullptr);
+}
+
+// Records the address of the document about to load; the engine decides.
+gboolean LoadEventRelay::PolicyAsked(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer)
+{
+    LoadEventRelay* relay = Of(view);
+    if (!relay || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    relay->navigationUri = uri ? uri : "";
+    return FALSE;
 }
 
 LoadEventRelay* LoadEventRelay::Of(WebKitWebView* view)
@@ -50,8 +68,18 @@ LoadEventRelay* LoadEventRelay::Of(WebKitWebView* view)
 void LoadEventRelay::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
 {
     LoadEventRelay* relay = Of(view);
-    BrowserEventCallback* target = relay ? relay->callback() : nullptr;
-    if (!target || IsAboutAddress(webkit_web_view_get_uri(view)))
+    if (!relay)
+        return;
+    // The view takes the new address only after it reports the start, and
+    // a load that fails before it commits leaves the view at the address it
+    // had: the events belong to the address being loaded.
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_STARTED)
+        relay->loadingUri = relay->navigationUri.empty() ? (uri ? uri : "") : relay->navigationUri;
+    else if (event == WEBKIT_LOAD_REDIRECTED || event == WEBKIT_LOAD_COMMITTED)
+        relay->loadingUri = uri ? uri : "";
+    BrowserEventCallback* target = relay->callback();
+    if (!target || IsAboutAddress(relay->loadingUri.c_str()))
         return;
     switch (event) {
     case WEBKIT_LOAD_STARTED:

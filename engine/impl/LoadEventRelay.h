@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
 
 class BrowserEventCallback;
 
@@ -28,11 +29,15 @@ private:
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
     static void ResourceStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request, gpointer);
     static void ResourceFinished(WebKitWebResource* resource, gpointer view);
+    static gboolean PolicyAsked(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer);
 
     void DocumentCommitted(WebKitWebView* view) const;
 
     WebKitWebView* view;
     CallbackSource callback;
+    std::string navigationUri;
+    std::string loadingUri;
 };
 
 } // namespace Impl

@@ -16,8 +16,8 @@ public:
     void Set(const std::string& host, int port, const std::string& user, const std::string& password);
 
     // Answers a proxy's challenge from the table. A challenge the table
-    // cannot answer, a repeated one and every server challenge are cancelled:
-    // nobody could type into a prompt.
+    // cannot answer, a repeated one and every server challenge go on without
+    // credentials: nobody could type into a prompt.
     void Answer(WebKitAuthenticationRequest* request) const;
 
 private:

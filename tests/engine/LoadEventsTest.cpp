@@ -65,6 +65,18 @@ TEST_F(LoadEventsTest, ADocumentAnswering404IsAPageLoadError)
     EXPECT_EQ(expected, recorder.events);
 }
 
+TEST_F(LoadEventsTest, ADocumentThatCannotBeReachedStillFinishes)
+{
+    std::string unreachable;
+    {
+        TestHttpServer closed;
+        unreachable = closed.Url("/page.html");
+    }
+    ASSERT_TRUE(LoadAndWait(unreachable));
+    std::vector<std::string> expected = {"DocumentLoading", "DocumentLoaded"};
+    EXPECT_EQ(expected, recorder.events);
+}
+
 TEST_F(LoadEventsTest, AboutAddressesReportNothing)
 {
     ASSERT_TRUE(LoadAndWait(server.Url("/page.html")));
