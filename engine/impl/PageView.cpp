@@ -1,14 +1,11 @@
 #include "PageView.h"
 
-#include "MainContextWait.h"
-
 namespace OSGK {
 namespace Impl {
 
 namespace {
 
 constexpr int kOffscreenPosition = -5000;
-constexpr unsigned kAllocationDeadlineMs = 5000;
 constexpr const char* kOwnerKey = "osgk-page-view";
 
 // The engine's context menu is never shown. Left to it, a right button
@@ -50,9 +47,8 @@ PageView::PageView(EngineContext& engine, int width, int height, InvalidateListe
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
 
-    // The first capture must come after the view has its size.
-    IterateUntil([this] { return IsAllocated(); }, kAllocationDeadlineMs);
-
+    // Showing the window lays the view out at once; until it has been laid
+    // out at the size asked for, Paint draws nothing.
     GdkWindow* own = ViewWindow();
     g_object_set_data(G_OBJECT(own), kOwnerKey, this);
     gdk_window_set_invalidate_handler(own, Invalidated);

@@ -154,9 +154,22 @@ TEST(EmbeddingTest, TheFirstBrowserTakesTheFocusAndGivesItUpWhenItGoes)
     EXPECT_EQ(OSGK_OK, embedding.ClearFocus());
 }
 
-TEST(EmbeddingTest, NoBrowserOnANullEmbedding)
+TEST(EmbeddingTest, NoBrowserOnANullEmbeddingAndANullBrowserDoesNothing)
 {
-    EXPECT_EQ(nullptr, osgk_browser_create(nullptr, 100, 100));
+    OSGK_Browser* browser = osgk_browser_create(nullptr, 100, 100);
+    ASSERT_EQ(nullptr, browser);
+    osgk_browser_navigate(browser, "http://127.0.0.1:1/");
+    osgk_browser_resize(browser, 10, 10);
+    int dirty = 1;
+    EXPECT_EQ(nullptr, osgk_browser_lock_data(browser, &dirty));
+    EXPECT_EQ(0, dirty);
+    EXPECT_FALSE(osgk_browser_event_key(browser, 'a', keyPressed));
+    char* url = osgk_browser_get_url(browser);
+    EXPECT_STREQ("", url);
+    free(url);
+    char* result = osgk_browser_evaluate_javascript(browser, "1");
+    EXPECT_STREQ("", result);
+    free(result);
 }
 
 TEST(BrowserStateTest, AntialiasAnswersTwoWhenOnAndIgnoresUnknownTypes)
