@@ -40,6 +40,23 @@ TEST_F(PreferencesTest, UserAgentOverrideIsWhatThePageAndTheServerSeeInEveryBrow
     other.SetConfig("general.useragent.override", "");
 }
 
+TEST_F(PreferencesTest, UserAgentPartsNameTheVendorOnlyWhenTheFirstThreeAreGiven)
+{
+    OSGK::EmbeddingOptions options;
+    OSGK::Embedding embedding(options);
+    OSGK::Browser browser(embedding, 320, 200);
+    ASSERT_TRUE(LoadPage(browser, server.Url("/page.html")));
+    std::string plain = browser.EvaluateJavascript("navigator.userAgent");
+    osgk_browser_set_user_agent(browser.GetObject(), "20090729", "Kestu", nullptr, nullptr);
+    ASSERT_TRUE(LoadPage(browser, server.Url("/page.html")));
+    EXPECT_EQ(plain, browser.EvaluateJavascript("navigator.userAgent"));
+
+    osgk_browser_set_user_agent(browser.GetObject(), "20090729", "Kestu", "2.0", nullptr);
+    ASSERT_TRUE(LoadPage(browser, server.Url("/page.html")));
+    std::string agent = browser.EvaluateJavascript("navigator.userAgent");
+    EXPECT_NE(std::string::npos, agent.find("Kestu/2.0")) << agent;
+}
+
 TEST_F(PreferencesTest, ConfiguredProxyCarriesThePageRequestsAndItsChallengeIsAnswered)
 {
     server.RequireProxyCredentials("viewer", "s3cret");
