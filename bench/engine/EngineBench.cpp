@@ -4,6 +4,7 @@
 // of this process and of the web process meanwhile.
 
 #include "BrowserEventCallback.h"
+#include "MainContextWait.h"
 #include "ProcessCpu.h"
 #include "TestClips.h"
 #include "osgk/Browser.h"
@@ -14,12 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using OSGK::Impl::IterateUntil;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -38,17 +39,6 @@ gboolean MarkDone(gpointer done)
 {
     *static_cast<bool*>(done) = true;
     return G_SOURCE_REMOVE;
-}
-
-bool IterateUntil(const std::function<bool()>& done, unsigned milliseconds)
-{
-    bool expired = false;
-    guint timer = g_timeout_add(milliseconds, MarkDone, &expired);
-    while (!done() && !expired)
-        g_main_context_iteration(nullptr, TRUE);
-    if (!expired)
-        g_source_remove(timer);
-    return done();
 }
 
 std::string WritePage(const std::string& directory, const std::string& name, const std::string& html)

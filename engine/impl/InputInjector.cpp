@@ -49,6 +49,16 @@ bool IsModifierKeyval(unsigned keyval)
 
 } // namespace
 
+template <typename PointerEvent>
+void InputInjector::Place(PointerEvent& event, double x, double y, unsigned state) const
+{
+    event.time = EventTime();
+    event.x = x;
+    event.y = y;
+    event.state = state;
+    RootPosition(x, y, &event.x_root, &event.y_root);
+}
+
 GdkEvent* InputInjector::NewEvent(GdkEventType type, GdkWindow* window, bool keyboard) const
 {
     GdkEvent* event = gdk_event_new(type);
@@ -77,37 +87,25 @@ void InputInjector::RootPosition(double x, double y, double* rootX, double* root
 void InputInjector::Motion(double x, double y, unsigned state) const
 {
     GdkEvent* event = NewEvent(GDK_MOTION_NOTIFY, gtk_widget_get_window(view), false);
-    event->motion.time = EventTime();
-    event->motion.x = x;
-    event->motion.y = y;
-    event->motion.state = state;
-    RootPosition(x, y, &event->motion.x_root, &event->motion.y_root);
+    Place(event->motion, x, y, state);
     Deliver(event);
 }
 
 void InputInjector::Button(GdkEventType type, unsigned button, double x, double y, unsigned state) const
 {
     GdkEvent* event = NewEvent(type, gtk_widget_get_window(view), false);
-    event->button.time = EventTime();
-    event->button.x = x;
-    event->button.y = y;
+    Place(event->button, x, y, state);
     event->button.button = button;
-    event->button.state = state;
-    RootPosition(x, y, &event->button.x_root, &event->button.y_root);
     Deliver(event);
 }
 
 void InputInjector::Scroll(double x, double y, double deltaX, double deltaY, unsigned state) const
 {
     GdkEvent* event = NewEvent(GDK_SCROLL, gtk_widget_get_window(view), false);
-    event->scroll.time = EventTime();
-    event->scroll.x = x;
-    event->scroll.y = y;
+    Place(event->scroll, x, y, state);
     event->scroll.direction = GDK_SCROLL_SMOOTH;
     event->scroll.delta_x = deltaX;
     event->scroll.delta_y = deltaY;
-    event->scroll.state = state;
-    RootPosition(x, y, &event->scroll.x_root, &event->scroll.y_root);
     Deliver(event);
 }
 

@@ -21,6 +21,9 @@ private:
     GdkEvent* NewEvent(GdkEventType type, GdkWindow* window, bool keyboard) const;
     void Deliver(GdkEvent* event) const;
     void RootPosition(double x, double y, double* rootX, double* rootY) const;
+    // Time, position in the view and on the screen, and modifier state.
+    template <typename PointerEvent>
+    void Place(PointerEvent& event, double x, double y, unsigned state) const;
 
     GtkWidget* view;
 };

@@ -1,20 +1,12 @@
 #include "EngineTestSupport.h"
 
+#include "MainContextWait.h"
+
 #include <glib.h>
 
 #include <cstring>
 
 namespace EngineTest {
-
-namespace {
-
-gboolean MarkExpired(gpointer expired)
-{
-    *static_cast<bool*>(expired) = true;
-    return G_SOURCE_REMOVE;
-}
-
-} // namespace
 
 void QuietMediaOutput()
 {
@@ -34,13 +26,7 @@ OSGK::Embedding& SharedEmbedding()
 
 bool WaitFor(const std::function<bool()>& done, unsigned deadlineMs)
 {
-    bool expired = false;
-    guint timer = g_timeout_add(deadlineMs, MarkExpired, &expired);
-    while (!done() && !expired)
-        g_main_context_iteration(nullptr, TRUE);
-    if (!expired)
-        g_source_remove(timer);
-    return done();
+    return OSGK::Impl::IterateUntil(done, deadlineMs);
 }
 
 bool LoadPage(OSGK::Browser& browser, const std::string& url)
