@@ -1,5 +1,7 @@
 #include "PageView.h"
 
+#include <cstdio>
+
 namespace OSGK {
 namespace Impl {
 
@@ -23,6 +25,13 @@ WebKitUserContentManager* NewUserContent()
     return content;
 }
 
+void ReportEndedProcess(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer)
+{
+    const char* uri = webkit_web_view_get_uri(view);
+    std::fprintf(stderr, "OSGK: the page's web process ended (%s) at <%s>\n",
+                 reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended", uri ? uri : "");
+}
+
 gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
 {
     return TRUE;
@@ -39,6 +48,7 @@ PageView::PageView(EngineContext& engine, int width, int height, InvalidateListe
                                         "user-content-manager", content, nullptr));
     g_object_unref(content);
     g_signal_connect(view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(ReportEndedProcess), nullptr);
 
     window = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_window_move(GTK_WINDOW(window), kOffscreenPosition, kOffscreenPosition);

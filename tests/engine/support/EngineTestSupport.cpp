@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace EngineTest {
@@ -36,6 +37,12 @@ bool LoadPage(OSGK::Browser& browser, const std::string& url)
     browser.Navigate(url.c_str());
     bool loaded = WaitFor([&] { return recorder.documentsLoaded > 0; });
     browser.RegisterBrowserEventsCallback(nullptr);
+    if (!loaded) {
+        std::fprintf(stderr, "%s did not load; events:", url.c_str());
+        for (const std::string& event : recorder.events)
+            std::fprintf(stderr, " [%s]", event.c_str());
+        std::fprintf(stderr, "; now at <%s>\n", browser.GetCurrentURL().c_str());
+    }
     return loaded;
 }
 
