@@ -15,7 +15,7 @@ using EventHelpers::KeyState;
 namespace {
 
 constexpr const char* kInputWorld = "osgk-input";
-constexpr unsigned kInputDeadlineMs = 5000;
+constexpr unsigned kInputDeadlineMs = 2000;
 // The engine's scroll step for one wheel line, and how much of a page a
 // page step keeps in view.
 constexpr double kLinePixels = 40.0;
@@ -189,7 +189,7 @@ bool Browser::DeliverKeyDownUp(uint32_t geckoCode, unsigned keyval, bool down, b
 // orders behind the engine's answer about it.
 bool Browser::WaitKeyHandled(unsigned keyval)
 {
-    RunScript(page->View(), "0", kInputWorld, kInputDeadlineMs);
+    RunScript(page->View(), "0", kInputWorld, kInputDeadlineMs, OnDeadline::GiveUp);
     return lastUnhandledKeyval != keyval;
 }
 
@@ -202,7 +202,8 @@ gboolean Browser::UnhandledKey(GtkWidget*, GdkEventKey* event, gpointer self)
 bool Browser::SendKeyPress(uint32_t geckoCode, bool isChar, KeyState state, bool preventDefault)
 {
     ScriptOutcome outcome =
-        RunScript(page->View(), KeyPressScript(geckoCode, isChar, state, preventDefault), kInputWorld, kInputDeadlineMs);
+        RunScript(page->View(), KeyPressScript(geckoCode, isChar, state, preventDefault), kInputWorld,
+                  kInputDeadlineMs, OnDeadline::GiveUp);
     return outcome.text == "true";
 }
 

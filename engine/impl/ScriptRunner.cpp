@@ -45,17 +45,20 @@ void ScriptFinished(GObject* source, GAsyncResult* result, gpointer data)
 
 } // namespace
 
-ScriptOutcome RunScript(WebKitWebView* view, const std::string& script, const char* world, unsigned deadlineMs)
+ScriptOutcome RunScript(WebKitWebView* view, const std::string& script, const char* world, unsigned deadlineMs,
+                        OnDeadline onDeadline)
 {
     auto pending = std::make_shared<PendingScript>();
     GCancellable* cancellable = g_cancellable_new();
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), world, nullptr,
                                         cancellable, ScriptFinished, new std::shared_ptr<PendingScript>(pending));
     if (!IterateUntil([&] { return pending->done; }, deadlineMs)) {
-        std::fprintf(stderr, "OSGK: page script did not answer within %u ms; ending the page's process\n",
-                     deadlineMs);
         g_cancellable_cancel(cancellable);
-        webkit_web_view_terminate_web_process(view);
+        if (onDeadline == OnDeadline::EndPage) {
+            std::fprintf(stderr, "OSGK: page script did not answer within %u ms; ending the page's process\n",
+                         deadlineMs);
+            webkit_web_view_terminate_web_process(view);
+        }
     }
     g_object_unref(cancellable);
     return pending->done ? pending->outcome : ScriptOutcome{};
