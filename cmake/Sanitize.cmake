@@ -9,6 +9,8 @@
 # in WebKitGTK, GTK and V8, which are not built with the sanitizers and would
 # only slow this tree down; their tests run in build/. A folder whose parser
 # gets a fuzz target moves that parser into a library this tree can build.
+# The sanitizer runtime is linked into executables only, so a shared library
+# here must not be linked with -z defs (--no-undefined).
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_C_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "KESTU_SANITIZE needs clang: configure with "
                       "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
