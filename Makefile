@@ -18,18 +18,15 @@ all: build
 deps:
 	@./scripts/setup-deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-
-$(BUILD32)/build.ninja: | deps
-	cmake -S . -B $(BUILD32) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) \
-	  -DKESTU_CLIENT_ONLY=ON -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
-	  -DKESTU_NATIVE_BUILD_DIR=$(CURDIR)/$(BUILD)
-
-build: deps $(BUILD)/build.ninja
+# Configuring every time is cheap and picks up folders added since the last run.
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-build32: deps build $(BUILD32)/build.ninja
+build32: deps build
+	cmake -S . -B $(BUILD32) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DKESTU_CLIENT_ONLY=ON -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+	  -DKESTU_NATIVE_BUILD_DIR=$(CURDIR)/$(BUILD) >/dev/null
 	cmake --build $(BUILD32) -j $(JOBS)
 
 test64: build
