@@ -95,7 +95,7 @@ void PlayerHost::Launch(const PlayerOptions& options)
         return;
     pid = fork();
     if (pid == 0) {
-        if (chdir(KESTU_TEST_RUN_DIR) != 0)
+        if (chdir(options.runDirectory.c_str()) != 0)
             _exit(127);
         std::string preload = "./drawhook-" KESTU_TEST_ARCH ".so";
         if (options.standIn)

@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kPatience = 15s;
 
 struct PlayerOptions {
+    // The player's run directory; the build's own by default.
+    std::string runDirectory = KESTU_TEST_RUN_DIR;
     // The host's own parameters, after the channel's.
     std::vector<std::pair<std::string, std::string>> params;
     // Arguments passed as they stand, after the parameters.
