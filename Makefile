@@ -10,6 +10,9 @@ CTEST_ARGS ?=
 
 CMAKE_GEN := -G Ninja
 export CCACHE_DIR ?= $(HOME)/.cache/kestu-ccache
+# Clones in other folders share cached objects.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all deps configure build build32 test test64 test32 run install clean
 
