@@ -109,9 +109,9 @@ public:
     static void DisableExt(const Args& args);
     static void ShowNotification(const Args& args);
     static void GetTextInput(const Args& args);
-    static void GetRenderBrowser(v8::Local<v8::String> name, const v8::PropertyCallbackInfo<v8::Value>& info);
-    static void SetRenderBrowser(v8::Local<v8::String> name, v8::Local<v8::Value> value,
-                                 const v8::PropertyCallbackInfo<void>& info);
+    // Getter and setter of "renderBrowser" (the setter takes the value).
+    static void GetRenderBrowser(const Args& args);
+    static void SetRenderBrowser(const Args& args);
 
     // "browser" functions.
     static void BrowserNavigate(const Args& args);

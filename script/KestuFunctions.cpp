@@ -223,17 +223,14 @@ void BrowserWrapper::GetTextInput(const Args& args)
     SendRequest(args, event);
 }
 
-void BrowserWrapper::GetRenderBrowser(v8::Local<v8::String>, const v8::PropertyCallbackInfo<v8::Value>& info)
+void BrowserWrapper::GetRenderBrowser(const Args& args)
 {
-    IScriptPlayer* player = Current(info.GetIsolate())->GetPlayer();
-    info.GetReturnValue().Set(player ? player->IsRenderBrowser() : false);
+    IScriptPlayer* player = PlayerOf(args);
+    args.GetReturnValue().Set(player ? player->IsRenderBrowser() : false);
 }
 
-void BrowserWrapper::SetRenderBrowser(v8::Local<v8::String>, v8::Local<v8::Value> value,
-                                      const v8::PropertyCallbackInfo<void>& info)
+void BrowserWrapper::SetRenderBrowser(const Args& args)
 {
-    const bool on = script_values::Truthy(info.GetIsolate(), value);
-    IScriptPlayer* player = Current(info.GetIsolate())->GetPlayer();
-    if (player)
-        player->SetRenderBrowser(on);
+    const bool on = ArgTruthy(args, 0);
+    ReportToPlayer(args, [&](IScriptPlayer& player) { player.SetRenderBrowser(on); });
 }

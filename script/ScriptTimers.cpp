@@ -44,7 +44,7 @@ std::vector<ScriptTimers::Item> ScriptTimers::TakeDue(int64_t now)
             continue;
         }
         fired.push_back(item);
-        if (item->interval == 0) {
+        if (!item->repeating) {
             it = timers.erase(it);
         } else {
             item->dueTime = now + item->interval * 1000;

@@ -13,8 +13,10 @@ struct TimerQueueItem {
     // Absolute due time in microseconds on the monotonic clock.
     int64_t dueTime = 0;
     int32_t timerId = -1;
-    // Repeat period in milliseconds; 0 for a one-shot timer.
+    // Repeat period in milliseconds (0 for a one-shot timer, and for an
+    // interval of 0, which repeats at every pass).
     int64_t interval = 0;
+    bool repeating = false;
     v8::Global<v8::Function> callback;
     // "this" of the call: the object through which the timer was set.
     v8::Global<v8::Object> receiver;

@@ -186,7 +186,11 @@ void BrowserWrapper::BuildTemplates(v8::Local<v8::ObjectTemplate> global)
     for (const char* key : kSpecialKeys)
         InstallInteger(isolate, browser, key, code++);
 
-    kestu->SetAccessor(NewString(isolate, "renderBrowser"), GetRenderBrowser, SetRenderBrowser);
+    // A property with getter and setter functions: assigning it reaches the
+    // player and never turns it into a plain value.
+    kestu->SetAccessorProperty(NewString(isolate, "renderBrowser"),
+                               v8::FunctionTemplate::New(isolate, GetRenderBrowser),
+                               v8::FunctionTemplate::New(isolate, SetRenderBrowser), v8::None);
 
     InstallFunctions(isolate, global, kGlobalFunctions);
     global->Set(NewString(isolate, "platform"), NewString(isolate, GetPlatform()));

@@ -23,6 +23,7 @@ void BrowserWrapper::AddTimer(const Args& args, bool repeating)
     item->timerId = GetTimerId();
     item->dueTime = ScriptTimers::Now() + static_cast<int64_t>(delay) * 1000;
     item->interval = repeating ? delay : 0;
+    item->repeating = repeating;
     item->callback.Reset(isolate, args[0].As<v8::Function>());
     item->receiver.Reset(isolate, args.This());
     const int id = item->timerId;
