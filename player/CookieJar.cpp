@@ -130,11 +130,12 @@ void CookieJar::AddLines(const std::vector<std::string>& lines)
     if (!handle)
         return;
     CURL* h = handle.get();
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, path.c_str());
+    // The jar's own lines go in first, one by one: given as a cookie file,
+    // libcurl would read the jar again when it writes it and keep each
+    // cookie twice.
+    for (const std::string& line : CompleteLines(ReadFile(path)))
+        curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
     curl_easy_setopt(h, CURLOPT_COOKIEJAR, path.c_str());
-    // Read the jar before adding, so that a new cookie replaces an old one of
-    // the same name rather than the other way round.
-    curl_easy_setopt(h, CURLOPT_COOKIELIST, "RELOAD");
     for (const std::string& line : lines)
         curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
     curl_easy_setopt(h, CURLOPT_COOKIELIST, "FLUSH");
