@@ -4,10 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The "name=value" entries of a cookie text, sorted: libcurl decides the
+// order in which it writes the jar.
+std::vector<std::string> Entries(const std::string& cookies)
+{
+    std::vector<std::string> entries;
+    for (size_t start = 0, end; (end = cookies.find("; ", start)) != std::string::npos; start = end + 2)
+        entries.push_back(cookies.substr(start, end - start));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+using Names = std::vector<std::string>;
 
 class CookieJarTest : public ::testing::Test {
 protected:
@@ -67,9 +82,8 @@ TEST_F(CookieJarTest, SetThenGet)
 {
     EXPECT_EQ(jar.Get(".example.com"), "");
     EXPECT_EQ(jar.Set("session=abc", ".example.com"), "session=abc; ");
-    // libcurl writes the newest cookie first.
-    EXPECT_EQ(jar.Set("pref=hd; ", ".example.com"), "pref=hd; session=abc; ");
-    EXPECT_EQ(jar.Set("other=1; domain=.other.org", ".example.com"), "pref=hd; session=abc; ");
+    EXPECT_EQ(Entries(jar.Set("pref=hd; ", ".example.com")), (Names{"pref=hd", "session=abc"}));
+    EXPECT_EQ(Entries(jar.Set("other=1; domain=.other.org", ".example.com")), (Names{"pref=hd", "session=abc"}));
     EXPECT_EQ(jar.Get(".other.org"), "other=1; ");
     struct stat info;
     ASSERT_EQ(stat(jar.Path().c_str(), &info), 0);
@@ -79,10 +93,7 @@ TEST_F(CookieJarTest, SetThenGet)
 TEST_F(CookieJarTest, PresetTakesEveryCookieEndedBySemicolon)
 {
     jar.Preset("a=1; b=2;", ".example.com");
-    const std::string both = jar.Get(".example.com");
-    EXPECT_EQ(both.size(), std::string("a=1; b=2; ").size()) << both;
-    EXPECT_NE(both.find("a=1; "), std::string::npos) << both;
-    EXPECT_NE(both.find("b=2; "), std::string::npos) << both;
+    EXPECT_EQ(Entries(jar.Get(".example.com")), (Names{"a=1", "b=2"}));
 
     CookieJar unterminated;
     ASSERT_TRUE(unterminated.Create(files.Path() + "/second.dmp"));
