@@ -67,7 +67,7 @@ public:
     void JSBack();
     void JSVolume(int volume);
     void JSActivateExt(int id);
-    void JSActivateKeyboardCallback(const char* name, const char* text, bool confirmed);
+    void JSActivateKeyboardCallback(const std::string& name, const std::string& text, bool confirmed);
     std::string RewriteSrc(const std::string& src);
 
     // Timers.
@@ -167,6 +167,10 @@ public:
     static void GetWidgetProperty(v8::Local<v8::String> name, const v8::PropertyCallbackInfo<v8::Value>& info);
     static void SetWidgetProperty(v8::Local<v8::String> name, v8::Local<v8::Value> value,
                                   const v8::PropertyCallbackInfo<void>& info);
+
+    // The live window of a widget object; null for anything else.
+    static KestuWindow* WidgetWindow(v8::Isolate* isolate, v8::Local<v8::Object> receiver);
+    static KestuWindow* WidgetWindow(const Args& args);
 
     // The host whose context is running the current script function.
     static BrowserWrapper* Current(v8::Isolate* isolate);

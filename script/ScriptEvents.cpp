@@ -102,7 +102,7 @@ void BrowserWrapper::JSActivateExt(int id)
     RaiseIntEvent("onActivateExt", id);
 }
 
-void BrowserWrapper::JSActivateKeyboardCallback(const char* name, const char* text, bool confirmed)
+void BrowserWrapper::JSActivateKeyboardCallback(const std::string& name, const std::string& text, bool confirmed)
 {
     if (!isolate)
         return;
@@ -110,10 +110,10 @@ void BrowserWrapper::JSActivateKeyboardCallback(const char* name, const char* te
     v8::Local<v8::Context> current = scope.Context();
     v8::TryCatch guard(isolate);
     v8::Local<v8::Value> function;
-    if (!current->Global()->Get(current, NewString(isolate, name ? name : "")).ToLocal(&function) ||
+    if (!current->Global()->Get(current, NewString(isolate, name)).ToLocal(&function) ||
         !function->IsFunction())
         return;
-    v8::Local<v8::Value> arguments[] = {NewString(isolate, text ? text : ""), v8::Boolean::New(isolate, confirmed)};
+    v8::Local<v8::Value> arguments[] = {NewString(isolate, text), v8::Boolean::New(isolate, confirmed)};
     v8::Local<v8::Value> receiver = GetKestuObject(current);
     if (receiver.IsEmpty())
         receiver = v8::Undefined(isolate);
