@@ -114,7 +114,8 @@ v8::MaybeLocal<v8::Value> BrowserWrapper::KestuProperty(v8::Local<v8::Context> c
     return handles.Escape(value);
 }
 
-std::string BrowserWrapper::GetStringKestuProp(const char* name, const std::string& defaultValue)
+template <typename T, typename Convert>
+T BrowserWrapper::ReadKestuProp(const char* name, T defaultValue, Convert convert)
 {
     if (!isolate)
         return defaultValue;
@@ -122,27 +123,20 @@ std::string BrowserWrapper::GetStringKestuProp(const char* name, const std::stri
     v8::Local<v8::Value> value;
     if (!KestuProperty(scope.Context(), name).ToLocal(&value))
         return defaultValue;
-    return script_values::Text(isolate, value);
+    return convert(isolate, value);
+}
+
+std::string BrowserWrapper::GetStringKestuProp(const char* name, const std::string& defaultValue)
+{
+    return ReadKestuProp(name, defaultValue, script_values::Text);
 }
 
 int BrowserWrapper::GetIntKestuProp(const char* name, int defaultValue)
 {
-    if (!isolate)
-        return defaultValue;
-    ContextScope scope(isolate, context);
-    v8::Local<v8::Value> value;
-    if (!KestuProperty(scope.Context(), name).ToLocal(&value))
-        return defaultValue;
-    return script_values::Int32(isolate, value);
+    return ReadKestuProp(name, defaultValue, script_values::Int32);
 }
 
 bool BrowserWrapper::GetBoolKestuProp(const char* name, bool defaultValue)
 {
-    if (!isolate)
-        return defaultValue;
-    ContextScope scope(isolate, context);
-    v8::Local<v8::Value> value;
-    if (!KestuProperty(scope.Context(), name).ToLocal(&value))
-        return defaultValue;
-    return script_values::Truthy(isolate, value);
+    return ReadKestuProp(name, defaultValue, script_values::Truthy);
 }

@@ -190,6 +190,9 @@ private:
     void RaiseIntEvent(const char* handler, int value);
     // kestu[name], or nothing when kestu is not an object or lacks it.
     v8::MaybeLocal<v8::Value> KestuProperty(v8::Local<v8::Context> context, const char* name);
+    // kestu[name] converted, or the default when it is missing.
+    template <typename T, typename Convert>
+    T ReadKestuProp(const char* name, T defaultValue, Convert convert);
     bool RunScript(const std::string& source, const char* url);
     void AddTimer(const Args& args, bool repeating);
     void CallTimer(v8::Local<v8::Context> context, const ScriptTimers::Item& item);
