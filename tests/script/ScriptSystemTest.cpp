@@ -1,0 +1,123 @@
+// The control script inside the real player, driven by a host through the
+// real client library.
+#include "LocalHttpServer.h"
+#include "PlayerHost.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kControlScript[] = R"(
+kestu.onInit = function () { kestu.setCanPause(true); kestu.setCanSkip(false); kestu.setCanSetVolume(1); };
+kestu.onPause = function () { kestu.notifyPlaybackPaused(); };
+kestu.onPlay = function () { kestu.notifyPlaybackResumed(); };
+kestu.onSkip = function () { kestu.notifyCurrentProgress(-1); kestu.notifyCurrentTime(4294967295); kestu.setDuration(3600); };
+kestu.onBigSkip = function () { throw new Error('a broken handler'); };
+kestu.onActivateExt = function (id) { kestu.enableExt(id, 'a b', new Array(2001).join('x')); kestu.disableExt(id); };
+kestu.onBack = function () { kestu.getTextInput('Search me', 'onText'); };
+function onText(text, confirmed) { kestu.showNotification(text, String(confirmed), 2147483648); }
+kestu.onBigBack = function () { kestu.setMode(kestu.BROWSER_MODE); };
+kestu.onLeft = function () { kestu.notifyConfigChange(640, 360); kestu.setMode(kestu.NORMAL_MODE); };
+kestu.onEnter = function () { kestu.showNotification('enter', kestu.getParam('ks-title'), kestu.currentVolume); };
+kestu.onClose = function () { kestu.getHttp(kestu.getParam('ks-report') + '/closed'); };
+)";
+
+class ScriptInPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scriptUrl = "file://" + files.Write("control.js", kControlScript);
+        host.reset(new PlayerHost({{"src", "about:blank"},
+                                   {"ks-jsactions", scriptUrl},
+                                   {"ks-title", "A%20title"},
+                                   {"ks-report", report.Url("")}}));
+        ASSERT_TRUE(host->opened);
+        ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
+    }
+
+    TempDirectory files;
+    LocalHttpServer report;
+    std::string scriptUrl;
+    std::unique_ptr<PlayerHost> host;
+};
+
+TEST_F(ScriptInPlayer, InitReportsCapabilities)
+{
+    EXPECT_TRUE(host->Expect("OnCanPause 1"));
+    EXPECT_TRUE(host->Expect("OnCanSkip 0"));
+    EXPECT_TRUE(host->Expect("OnCanSetVolume 1"));
+}
+
+TEST_F(ScriptInPlayer, EveryStatusFunctionReachesTheHost)
+{
+    FlashPause(host->client);
+    EXPECT_TRUE(host->Expect("OnPaused"));
+    FlashPlay(host->client);
+    EXPECT_TRUE(host->Expect("OnResumed"));
+    FlashSmallStep(host->client, false);
+    EXPECT_TRUE(host->Expect("OnProgress -1"));
+    EXPECT_TRUE(host->Expect("OnPlayTime -1"));
+    EXPECT_TRUE(host->Expect("OnDuration 3600"));
+    FlashActivateExt(host->client, 7);
+    EXPECT_TRUE(host->Expect("OnExtensionOn 7 a%20b " + std::string(1023, 'x')));
+    EXPECT_TRUE(host->Expect("OnExtensionOff 7"));
+}
+
+TEST_F(ScriptInPlayer, TextRequestAndAnswerCallTheNamedFunction)
+{
+    FlashSmallStep(host->client, true);
+    ASSERT_TRUE(host->Expect("OnGetText Search%20me onText"));
+    FlashUserText(host->client, "caf%C3%A9%20au%20lait", "onText", true);
+    EXPECT_TRUE(host->Expect("OnNotify caf%C3%A9%20au%20lait true -2147483648"));
+    FlashUserText(host->client, "", "onText", false);
+    EXPECT_TRUE(host->Expect("OnNotify  false -2147483648"));
+}
+
+TEST_F(ScriptInPlayer, AThrowingHandlerDoesNotStopLaterEvents)
+{
+    FlashBigStep(host->client, false);
+    FlashPause(host->client);
+    EXPECT_TRUE(host->Expect("OnPaused"));
+}
+
+TEST_F(ScriptInPlayer, VolumeIsKeptWithoutAHandlerAndBrowserModeSwitchesHandlers)
+{
+    FlashSetVolume(host->client, 40);
+    FlashBigStep(host->client, true);
+    ASSERT_TRUE(host->Expect("OnModeChange 1"));
+    FlashPlay(host->client);
+    EXPECT_TRUE(host->Expect("OnNotify enter A%20title 40")) << "PLAY raises onEnter in browser mode";
+    FlashSmallStep(host->client, true);
+    EXPECT_TRUE(host->Expect("OnConfigChange 640 360")) << "STEP 1 raises onLeft in browser mode";
+    EXPECT_TRUE(host->Expect("OnModeChange 0"));
+    FlashPause(host->client);
+    EXPECT_TRUE(host->Expect("OnPaused")) << "back in normal mode";
+}
+
+TEST_F(ScriptInPlayer, StopRunsOnCloseBeforeThePlayerEnds)
+{
+    host->Close();
+    const auto requests = report.Requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "/closed"), requests.end());
+}
+
+TEST(ScriptEndsPlayback, NotifyPlaybackEndedEndsThePlayerAfterOnClose)
+{
+    TempDirectory files;
+    LocalHttpServer report;
+    const std::string script = files.Write("end.js", "kestu.onPlay = function () { kestu.notifyPlaybackEnded(); };"
+                                                     "kestu.onClose = function () { kestu.getHttp('" +
+                                                         report.Url("/closed") + "'); };");
+    PlayerHost host({{"src", "about:blank"}, {"ks-jsactions", "file://" + script}});
+    ASSERT_TRUE(host.opened);
+    ASSERT_TRUE(host.Expect("OnPlaybackStarted"));
+    FlashPlay(host.client);
+    ASSERT_TRUE(host.Expect("OnPlaybackEnded"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (report.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+        host.Pump();
+    EXPECT_EQ(report.Requests(), std::vector<std::string>{"/closed"});
+}
+
+} // namespace
