@@ -2,7 +2,7 @@
 // at once: client library, command pipe, the player's command timer, the
 // script's onPause, its notifyPlaybackPaused, the event pipe and the
 // client's event thread. Prints figures; asserts nothing.
-#include "PlayerHost.h"
+#include "ClientHost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +35,7 @@ int main()
     const std::string script = WriteControlScript();
     std::vector<double> latencies;
     {
-        PlayerHost host({{"src", "about:blank"}, {"ks-jsactions", "file://" + script}});
+        ClientHost host({{"src", "about:blank"}, {"ks-jsactions", "file://" + script}});
         if (!host.opened || !host.Expect("OnPlaybackStarted")) {
             std::fprintf(stderr, "the player did not start\n");
             unlink(script.c_str());

@@ -94,20 +94,19 @@ bool CookieJar::Create(const std::string& newPath)
     }
     close(fd);
     path = newPath;
+    removed = false;
     return true;
 }
 
 void CookieJar::Remove()
 {
-    if (path.empty())
-        return;
-    unlink(path.c_str());
-    path.clear();
+    if (!removed.exchange(true))
+        unlink(path.c_str());
 }
 
 std::string CookieJar::Get(const std::string& domain) const
 {
-    if (path.empty())
+    if (removed)
         return std::string();
     std::string result;
     for (std::string line : CompleteLines(ReadFile(path))) {
@@ -124,7 +123,7 @@ std::string CookieJar::Get(const std::string& domain) const
 
 void CookieJar::AddLines(const std::vector<std::string>& lines)
 {
-    if (path.empty())
+    if (removed)
         return;
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)

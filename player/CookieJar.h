@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -18,10 +19,11 @@ public:
     // when it is a regular file of this user; otherwise, or when the jar
     // cannot be made, the player keeps no jar (false, with a diagnostic).
     bool Create(const std::string& path);
-    // Deletes the jar; safe to call more than once.
+    // Deletes the jar; safe to call more than once, and from another thread
+    // when the process is about to end.
     void Remove();
     // The jar's path; empty when there is none.
-    const std::string& Path() const { return path; }
+    std::string Path() const { return removed ? std::string() : path; }
 
     // "name=value; " for each cookie whose domain contains domain, in file
     // order; "" without a jar.
@@ -38,6 +40,7 @@ private:
     void AddLines(const std::vector<std::string>& lines);
 
     std::string path;
+    std::atomic<bool> removed{true};
 };
 
 // A cookie for a browser: domain, name, value, expiry in seconds since 1970.

@@ -1,35 +1,10 @@
 #include "UrlText.h"
 
-#include <curl/curl.h>
+#include "UrlCoding.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace url_text {
-namespace {
-
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
-// Runs coder on a fresh libcurl handle and takes over the text it returns;
-// the input unchanged when either step fails.
-template <typename Coder>
-std::string WithCurl(const std::string& text, Coder coder)
-{
-    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-    if (!handle)
-        return text;
-    int length = 0;
-    char* coded = coder(handle.get(), &length);
-    if (!coded)
-        return text;
-    std::string result(coded, length);
-    curl_free(coded);
-    return result;
-}
-
-} // namespace
 
 std::vector<std::string> Tokenize(const std::string& text, const std::string& delimiters)
 {
@@ -45,18 +20,14 @@ std::vector<std::string> Tokenize(const std::string& text, const std::string& de
 
 std::string URLEncode(const std::string& text)
 {
-    return WithCurl(text, [&](CURL* handle, int* length) {
-        char* coded = curl_easy_escape(handle, text.data(), static_cast<int>(text.size()));
-        *length = coded ? static_cast<int>(std::char_traits<char>::length(coded)) : 0;
-        return coded;
-    });
+    const std::string encoded = ::URLEncode(text);
+    return encoded.empty() ? text : encoded;
 }
 
 std::string URLDecode(const std::string& text)
 {
-    return WithCurl(text, [&](CURL* handle, int* length) {
-        return curl_easy_unescape(handle, text.data(), static_cast<int>(text.size()), length);
-    });
+    std::string decoded;
+    return ::URLDecode(text, decoded) ? decoded : text;
 }
 
 std::string GetDomain(const std::string& url)

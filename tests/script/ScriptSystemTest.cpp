@@ -1,7 +1,7 @@
 // The control script inside the real player, driven by a host through the
 // real client library.
 #include "LocalHttpServer.h"
-#include "PlayerHost.h"
+#include "ClientHost.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         scriptUrl = "file://" + files.Write("control.js", kControlScript);
-        host.reset(new PlayerHost({{"src", "about:blank"},
+        host.reset(new ClientHost({{"src", "about:blank"},
                                    {"ks-jsactions", scriptUrl},
                                    {"ks-title", "A%20title"},
                                    {"ks-report", report.Url("")}}));
@@ -39,7 +39,7 @@ protected:
     TempDirectory files;
     LocalHttpServer report;
     std::string scriptUrl;
-    std::unique_ptr<PlayerHost> host;
+    std::unique_ptr<ClientHost> host;
 };
 
 TEST_F(ScriptInPlayer, InitReportsCapabilities)
@@ -109,7 +109,7 @@ TEST(ScriptEndsPlayback, NotifyPlaybackEndedEndsThePlayerAfterOnClose)
     const std::string script = files.Write("end.js", "kestu.onPlay = function () { kestu.notifyPlaybackEnded(); };"
                                                      "kestu.onClose = function () { kestu.getHttp('" +
                                                          report.Url("/closed") + "'); };");
-    PlayerHost host({{"src", "about:blank"}, {"ks-jsactions", "file://" + script}});
+    ClientHost host({{"src", "about:blank"}, {"ks-jsactions", "file://" + script}});
     ASSERT_TRUE(host.opened);
     ASSERT_TRUE(host.Expect("OnPlaybackStarted"));
     FlashPlay(host.client);

@@ -8,9 +8,9 @@
 
 // A host driving the real player through the real client library, with the
 // player's run directory of the build tree.
-class PlayerHost {
+class ClientHost {
 public:
-    explicit PlayerHost(const std::vector<std::pair<std::string, std::string>>& parameters)
+    explicit ClientHost(const std::vector<std::pair<std::string, std::string>>& parameters)
     {
         client = FlashCreate(0);
         FlashSetCallback(client, &listener);
@@ -22,7 +22,7 @@ public:
         }
         opened = FlashOpen(client, static_cast<int>(names.size()), names.data(), values.data()) != 0;
     }
-    ~PlayerHost() { Close(); }
+    ~ClientHost() { Close(); }
 
     void Close()
     {

@@ -1,0 +1,128 @@
+#include "PluginManager.h"
+
+#include "CompositingMode.h"
+#include "KestuWindowManager.h"
+#include "ScriptPlayerBridge.h"
+
+#include <curl/curl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+PluginManager* PluginManager::GetInstance()
+{
+    static PluginManager instance;
+    return &instance;
+}
+
+PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment())
+{
+    static ScriptPlayerBridge scriptPlayer;
+    scriptHost.SetPlayer(&scriptPlayer);
+}
+
+PluginManager::~PluginManager() = default;
+
+bool PluginManager::HandleEvents()
+{
+    if (quitRequested) {
+        scriptHost.JSClose();
+        DeInit();
+        std::exit(0);
+    }
+    RenderWidgets();
+    if (preloaderBrowser)
+        RenderPreloader();
+    return true;
+}
+
+void PluginManager::SignalQuit()
+{
+    SendEvent(protocol::EventType::End);
+    quitRequested = true;
+    if (commandReader)
+        commandReader->RequestStop();
+}
+
+void PluginManager::DeInit()
+{
+    if (mainBrowser) {
+        NavigateMainBrowserToBlank();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (commandReader)
+        commandReader->Stop();
+    DeleteMainBrowser();
+    scriptHost.DeInit();
+    DetachFrameBuffer();
+    curl_global_cleanup();
+    RemoveCookieJar();
+}
+
+void PluginManager::DetachFrameBuffer()
+{
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    if (manager->GetGlobalSurface() == GetImageRenderAddress())
+        manager->SetGlobalSurface(nullptr, 0, 0);
+    frameFilePath.clear();
+    if (frameFileFd != -1)
+        close(frameFileFd);
+    if (frameFileBase)
+        munmap(frameFileBase, frameFileSize);
+    frameFileBase = nullptr;
+    frameFileSize = 0;
+    frameFileFd = -1;
+}
+
+void PluginManager::Lock()
+{
+    stateMonitor.lock();
+}
+
+void PluginManager::Unlock()
+{
+    stateMonitor.unlock();
+}
+
+BrowserWrapper* PluginManager::GetBrowser()
+{
+    return &scriptHost;
+}
+
+OSGK::Browser* PluginManager::GetXulBrowser()
+{
+    return mainBrowser;
+}
+
+const char* PluginManager::GetUserAgent()
+{
+    return userAgent.c_str();
+}
+
+bool PluginManager::IsRenderBrowser()
+{
+    return renderBrowser;
+}
+
+std::string PluginManager::GetURL() const
+{
+    return url;
+}
+
+std::string PluginManager::GetParam(const std::string& name)
+{
+    return params[name];
+}
+
+void PluginManager::NewWindow(KestuWindow* window)
+{
+    scriptHost.JSNewWindow(window);
+}
+
+void PluginManager::PreCreateWindow(KestuWindow* window)
+{
+    scriptHost.JSPreCreateWindow(window);
+}

@@ -1,0 +1,214 @@
+#include "PluginManager.h"
+
+#include "CommandTrace.h"
+#include "KestuWindow.h"
+#include "KestuWindowManager.h"
+#include "UrlCoding.h"
+
+#include <unistd.h>
+
+using protocol::CommandType;
+
+namespace {
+
+// The first field of a text reply, decoded, without the '@' the host puts
+// before every text.
+std::string TextReply(const std::string& field)
+{
+    std::string text;
+    if (!URLDecode(field, text))
+        text = field;
+    if (!text.empty())
+        text.erase(0, 1);
+    return text;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+// Called on the reader thread: the lines join the queue at once, and the
+// main thread is woken to run them.
+void PluginManager::QueueCommands(std::vector<std::string>&& lines)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(queueMonitor);
+        for (std::string& line : lines)
+            commandQueue.push_back(std::move(line));
+    }
+    if (!drainScheduled.exchange(true))
+        g_idle_add_full(G_PRIORITY_DEFAULT, DrainCommandsCallback, nullptr, nullptr);
+}
+
+gboolean PluginManager::DrainCommandsCallback(gpointer data)
+{
+    PluginManager* manager = GetInstance();
+    manager->drainScheduled = false;
+    manager->ProcessCommands();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean PluginManager::ProcessInputTimerCallback(gpointer data)
+{
+    GetInstance()->ProcessCommands();
+    return TRUE;
+}
+
+bool PluginManager::ProcessCommands()
+{
+    std::lock_guard<std::recursive_mutex> hold(queueMonitor);
+    if (runningCommands)
+        return true;
+    runningCommands = true;
+    while (!commandQueue.empty()) {
+        const std::string line = commandQueue.front();
+        commandQueue.erase(commandQueue.begin());
+        ProcessCommand(line);
+    }
+    runningCommands = false;
+    return true;
+}
+
+bool PluginManager::ProcessCommand(const std::string& line)
+{
+    const protocol::Command command = protocol::ParseCommand(line.c_str());
+    std::unique_lock<std::recursive_mutex> state(stateMonitor);
+    switch (command.type) {
+    case CommandType::Stop:
+        TraceCommand(line, "SignalQuit");
+        state.unlock();
+        SignalQuit();
+        return false;
+    case CommandType::Key:
+        DeliverKey(line, command.value);
+        break;
+    case CommandType::Click:
+        DeliverClick(line, command.value, command.y);
+        break;
+    case CommandType::Move:
+        DeliverMove(line, command.value, command.y);
+        break;
+    case CommandType::Step:
+    case CommandType::BigStep:
+    case CommandType::Pause:
+    case CommandType::Play:
+    case CommandType::Volume:
+    case CommandType::Ext:
+    case CommandType::Text:
+        RaiseScriptEvent(line, command, state);
+        break;
+    case CommandType::Ping:
+    case CommandType::Unknown:
+        TraceCommand(line, "nothing");
+        break;
+    }
+    return true;
+}
+
+void PluginManager::DeliverKey(const std::string& line, int code)
+{
+    KestuWindow* window = KestuWindowManager::GetInstance()->GetActiveWindow();
+    TraceCommand(line, window ? "KeyDown, KeyUp" : "no active window");
+    if (!window)
+        return;
+    window->KeyDown(code);
+    window->KeyUp(code);
+}
+
+void PluginManager::DeliverClick(const std::string& line, int x, int y)
+{
+    KestuWindow* window = KestuWindowManager::GetInstance()->GetActiveWindow();
+    TraceCommand(line, window ? "MouseDown, MouseUp" : "no active window");
+    if (!window)
+        return;
+    window->MouseDown(x, y);
+    window->MouseUp(x, y);
+}
+
+void PluginManager::DeliverMove(const std::string& line, int x, int y)
+{
+    KestuWindow* window = KestuWindowManager::GetInstance()->GetActiveWindow();
+    TraceCommand(line, window ? "MouseMove" : "no active window");
+    if (window)
+        window->MouseMove(x, y);
+}
+
+// Script code never runs under the state monitor.
+void PluginManager::RaiseScriptEvent(const std::string& line, const protocol::Command& command,
+                                     std::unique_lock<std::recursive_mutex>& state)
+{
+    const bool back = command.value != 0;
+    const bool browse = browserMode;
+    state.unlock();
+    switch (command.type) {
+    case CommandType::Step:
+        if (browse) {
+            TraceCommand(line, back ? "JSLeft" : "JSRight");
+            back ? scriptHost.JSLeft() : scriptHost.JSRight();
+        } else {
+            TraceCommand(line, back ? "JSStep(back)" : "JSStep(forward)");
+            scriptHost.JSStep(back);
+        }
+        break;
+    case CommandType::BigStep:
+        if (browse) {
+            TraceCommand(line, back ? "JSDown" : "JSUp");
+            back ? scriptHost.JSDown() : scriptHost.JSUp();
+        } else {
+            TraceCommand(line, back ? "JSBigStep(back)" : "JSBigStep(forward)");
+            scriptHost.JSBigStep(back);
+        }
+        break;
+    case CommandType::Pause:
+        TraceCommand(line, browse ? "JSBack" : "JSPause");
+        browse ? scriptHost.JSBack() : scriptHost.JSPause();
+        break;
+    case CommandType::Play:
+        TraceCommand(line, browse ? "JSEnter" : "JSPlay");
+        browse ? scriptHost.JSEnter() : scriptHost.JSPlay();
+        break;
+    case CommandType::Volume:
+        TraceCommand(line, "JSVolume(" + std::to_string(command.value) + ")");
+        scriptHost.JSVolume(command.value);
+        break;
+    case CommandType::Ext:
+        TraceCommand(line, "JSActivateExt(" + std::to_string(command.value) + ")");
+        scriptHost.JSActivateExt(command.value);
+        break;
+    case CommandType::Text: {
+        // A reply without the name of the function to call has nowhere to go.
+        if (command.callback.empty()) {
+            TraceCommand(line, "nothing");
+            break;
+        }
+        const std::string text = TextReply(command.text);
+        const bool confirmed = command.flag == 1;
+        TraceCommand(line, "JSActivateKeyboardCallback(" + command.callback + ", " + Quoted(text) + ", " +
+                               (confirmed ? "true" : "false") + ")");
+        scriptHost.JSActivateKeyboardCallback(command.callback, text, confirmed);
+        break;
+    }
+    default:
+        break;
+    }
+    state.lock();
+}
+
+// The host has been silent too long: it is taken to be gone.
+void PluginManager::OnCommandSilence()
+{
+    SignalQuit();
+    close(STDOUT_FILENO);
+    EndProcessNow();
+}
+
+// Ends the process from the reader thread without running the main thread's
+// teardown; the kernel releases a frame lock still held (SEM_UNDO).
+void PluginManager::EndProcessNow()
+{
+    RemoveCookieJar();
+    _exit(0);
+}

@@ -1,0 +1,219 @@
+#include "PluginManager.h"
+
+#include "KestuWindow.h"
+#include "KestuWindowManager.h"
+
+#include <cairo-xlib.h>
+#include <gdk/gdkx.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The host may hold the frame this long before the player writes anyway.
+constexpr int kFrameLockTimeoutMs = 2000;
+
+} // namespace
+
+bool PluginManager::LockImageRender()
+{
+    imageLocked = frameFileBase && frame_semaphore::Lock(semId, kFrameLockTimeoutMs);
+    return imageLocked;
+}
+
+void PluginManager::UnlockImageRender()
+{
+    if (frameFileBase && frame_semaphore::Unlock(semId))
+        imageLocked = false;
+}
+
+uint8_t* PluginManager::GetImageRenderAddress() const
+{
+    return frameFileBase ? frameFileBase + kFrameHeaderSize : nullptr;
+}
+
+// The 64-bit header also carries a finished-frame flag for the host.
+void PluginManager::PostImageUpdated()
+{
+    if (frameFileBase)
+        FrameHeaderView(frameFileBase, frameLayout).RaiseNewFrameFlag();
+    if (imagePoster.IsOpen())
+        imagePoster.Post(nullptr);
+}
+
+bool PluginManager::LockRegion()
+{
+    return LockImageRender();
+}
+
+void PluginManager::UnlockRegion(bool updated)
+{
+    if (updated)
+        PostImageUpdated();
+    UnlockImageRender();
+}
+
+void PluginManager::ForceRender() {}
+
+void PluginManager::SetRenderBrowser(bool on)
+{
+    renderBrowser = on;
+    KestuWindowManager::GetInstance()->SetRenderInPlace(on);
+    if (on && mainBrowser)
+        InvalidateMainBrowser();
+}
+
+// Full-screen windows, the active window, or every window in render-browser
+// mode, in ascending Z order; a window goes before the first listed one of
+// equal or higher Z order.
+std::vector<KestuWindow*> PluginManager::WindowsToCompose(KestuWindowManager* manager) const
+{
+    KestuWindow* active = manager->GetActiveWindow();
+    std::vector<std::pair<int, KestuWindow*>> listed;
+    for (KestuWindow* window : manager->GetWindows()) {
+        if (!window->IsFullScreen() && !renderBrowser && window != active)
+            continue;
+        const int z = window->GetZOrder();
+        auto place = listed.begin();
+        while (place != listed.end() && place->first < z)
+            ++place;
+        listed.insert(place, {z, window});
+    }
+    std::vector<KestuWindow*> windows;
+    for (const auto& entry : listed)
+        windows.push_back(entry.second);
+    return windows;
+}
+
+void PluginManager::RenderWidgets()
+{
+    if (!frameFileBase || (!documentLoaded && renderBrowser))
+        return;
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    KestuWindowManager::ScopedLock registry(manager);
+    const std::vector<KestuWindow*> windows = WindowsToCompose(manager);
+    if (!renderBrowser && windows.empty())
+        return;
+
+    const bool locked = LockImageRender();
+    bool updated = renderBrowser;
+    for (KestuWindow* window : windows) {
+        const std::string tagName = window->GetTagName();
+        window->SetNeedRender(window->IsVisible() && !tagName.empty());
+        if (tagName.empty() || window->GetX() < 0 || window->GetY() < 0)
+            continue;
+        window->UpdateWidget();
+        if (window->IsDirty() || renderBrowser) {
+            contentRendered = true;
+            updated = true;
+            window->Render(renderBrowser);
+        }
+    }
+    if (updated)
+        PostImageUpdated();
+    KestuWindow* shown = renderBrowser ? manager->GetMainWindow() : manager->GetActiveWindow();
+    if (shown)
+        RecordShownWindow(shown);
+    if (locked)
+        UnlockImageRender();
+}
+
+void PluginManager::RecordShownWindow(KestuWindow* window)
+{
+    const unsigned long xid = window->GetNativePort();
+    if (xid && frameFileBase)
+        FrameHeaderView(frameFileBase, frameLayout).SetWindowId(xid);
+}
+
+gboolean PluginManager::PaintBrowserMainTimerCallback(gpointer data)
+{
+    GetInstance()->PaintBrowserMain();
+    return TRUE;
+}
+
+void PluginManager::PaintBrowserMain()
+{
+    contentRendered = documentLoaded && mainBrowser && renderBrowser;
+    if (!mainBrowser || preloaderBrowser || !documentLoaded)
+        return;
+    if (BrowserHasNewPixels(mainBrowser)) {
+        const uint8_t* pixels = LockBrowserPixels(mainBrowser);
+        if (renderBrowser) {
+            const bool locked = LockImageRender();
+            const PixelBlock page = {pixels, browserWidth, browserHeight, browserWidth * 4};
+            if (useXComposite)
+                ShowPageInMainWindow(page);
+            else
+                WritePixelsToFrame(page);
+            if (locked)
+                UnlockImageRender();
+            KestuWindowManager::GetInstance()->SignalDirty();
+        }
+        UnlockBrowserPixels(mainBrowser, pixels);
+    }
+    if (renderBrowser)
+        RenderWidgets();
+}
+
+void PluginManager::RenderPreloader()
+{
+    if (preloaderBrowser && contentRendered) {
+        DeletePreloaderBrowser();
+        if (renderBrowser)
+            ConfigChange(browserWidth, browserHeight);
+    }
+    if (!preloaderBrowser || !BrowserHasNewPixels(preloaderBrowser))
+        return;
+    const bool locked = LockImageRender();
+    const uint8_t* pixels = LockBrowserPixels(preloaderBrowser);
+    WritePixelsToFrame({pixels, preloaderWidth, preloaderHeight, preloaderWidth * 4});
+    UnlockBrowserPixels(preloaderBrowser, pixels);
+    PostImageUpdated();
+    if (locked)
+        UnlockImageRender();
+}
+
+// Copies a picture to the start of the frame pixels, rows width × 4 bytes
+// apart. A picture that does not fit the frame buffer is refused.
+bool PluginManager::WritePixelsToFrame(const PixelBlock& block)
+{
+    if (!block.pixels || !frameFileBase)
+        return false;
+    if (!FrameFits(block.width, block.height, frameFileSize) || block.pitch < block.width * 4) {
+        std::fprintf(stderr, "%d x %d pixels refused: they do not fit the frame buffer\n", block.width,
+                     block.height);
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(block.width) * 4;
+    uint8_t* target = GetImageRenderAddress();
+    if (static_cast<size_t>(block.pitch) == rowBytes) {
+        std::memcpy(target, block.pixels, rowBytes * static_cast<size_t>(block.height));
+        return true;
+    }
+    for (int row = 0; row < block.height; ++row)
+        std::memcpy(target + row * rowBytes, block.pixels + static_cast<size_t>(row) * block.pitch, rowBytes);
+    return true;
+}
+
+// Compositing mode: the host shows the main window's X window itself.
+void PluginManager::ShowPageInMainWindow(const PixelBlock& page)
+{
+    KestuWindow* mainWindow = KestuWindowManager::GetInstance()->GetMainWindow();
+    GdkWindow* window = mainWindow ? mainWindow->GetNativeWindow() : nullptr;
+    if (!window || !page.pixels)
+        return;
+    RecordShownWindow(mainWindow);
+    cairo_surface_t* target =
+        cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                                  GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)),
+                                  mainWindow->GetOriginalWidth(), mainWindow->GetOriginalHeight());
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        const_cast<uint8_t*>(page.pixels), CAIRO_FORMAT_RGB24, page.width, page.height, page.pitch);
+    cairo_t* context = cairo_create(target);
+    cairo_set_source_surface(context, source, 0, 0);
+    cairo_paint(context);
+    cairo_destroy(context);
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(target);
+}

@@ -1,0 +1,224 @@
+#include "PluginManager.h"
+
+#include "KestuWindow.h"
+#include "KestuWindowManager.h"
+#include "PrivateParams.h"
+#include "StartupParameters.h"
+#include "UrlCoding.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The host is silent for longer than this: the player ends.
+constexpr std::chrono::milliseconds kSilenceLimit(10000);
+
+void SetNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+} // namespace
+
+void PluginManager::Init(int count, const char* const* names, const char* const* values)
+{
+    SetNonBlocking(STDIN_FILENO);
+    const StartupParameters parameters = RecordParameters(count, names, values);
+    const std::optional<std::string>& jsActions = parameters.JsActions();
+    const bool hasSource = parameters.Source().has_value();
+    scriptHost.Init(jsActions ? jsActions->c_str() : nullptr);
+    if (hasSource && (!jsActions || jsActions->empty()))
+        LoadDomainActions(url);
+    if (hasSource && actionsLoaded) {
+        url = scriptHost.RewriteSrc(url);
+        params["src"] = url;
+    }
+    autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
+    earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
+
+    if (!ipcName.empty())
+        imagePoster.Init(ipcName, false);
+    if (!AttachFrameBuffer()) {
+        StartIdleInputWatch();
+        return;
+    }
+    PrepareCookieJar();
+    InstallTimers();
+    KestuWindowManager::GetInstance();
+
+    ReadBrowserSettings();
+    EnterEngineDirectory();
+    StartEngine();
+    CreateMainWindow();
+    preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", preloaderWidth);
+    preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", preloaderHeight);
+    StartPreloaderBrowser();
+    ImportCookies();
+    ApplyBrowserPreferences();
+
+    const std::string preloaderUrl = scriptHost.GetStringKestuProp("preloader", BuildDefaultPreloaderUrl());
+    if (preloaderUrl.empty())
+        ConfigChange(browserWidth, browserHeight);
+    else
+        ConfigChange(preloaderWidth, preloaderHeight);
+    scriptHost.JSInitialize();
+    ReadUserAgent();
+
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    manager->RegisterListener(this);
+    manager->SetGlobalLocker(this);
+    AnnounceStart();
+    NavigateBrowsers(preloaderUrl);
+    StartCommandReader();
+}
+
+// Command-line parameters first, then those handed over privately; the
+// private channel is cleared so that the engine's children do not inherit it.
+StartupParameters PluginManager::RecordParameters(int count, const char* const* names, const char* const* values)
+{
+    StartupParameters parameters;
+    for (int i = 0; i < count; ++i)
+        parameters.Record(names[i], values[i]);
+    if (const char* privateParams = std::getenv(kPrivateParamsVariable)) {
+        for (const auto& pair : DecodePrivateParams(privateParams))
+            parameters.Record(pair.first, pair.second);
+        unsetenv(kPrivateParamsVariable);
+    }
+
+    params = parameters.Values();
+    if (parameters.Source())
+        url = *parameters.Source();
+    semKey = parameters.SemaphoreKey();
+    frameFilePath = parameters.FramePath();
+    frameFileSize = parameters.FrameSize();
+    ipcName = parameters.IpcName();
+    return parameters;
+}
+
+// Attaches the host's semaphore and frame-buffer file. A file shorter than
+// the size the host named is refused: writing past its end would kill the
+// player.
+bool PluginManager::AttachFrameBuffer()
+{
+    if (semKey == -1 || frameFilePath.empty() || frameFileSize == 0)
+        return false;
+    semId = frame_semaphore::Attach(semKey);
+    if (semId == -1)
+        return false;
+    frameFileFd = open(frameFilePath.c_str(), O_RDWR | O_CLOEXEC);
+    struct stat file = {};
+    if (frameFileFd == -1 || fstat(frameFileFd, &file) != 0) {
+        DeInit();
+        return false;
+    }
+    if (static_cast<uint64_t>(file.st_size) < frameFileSize || frameFileSize < kFrameHeaderSize) {
+        std::fprintf(stderr, "frame buffer %s holds %lld bytes, not the %zu given\n", frameFilePath.c_str(),
+                     static_cast<long long>(file.st_size), frameFileSize);
+        DeInit();
+        return false;
+    }
+    frameFileBase = static_cast<uint8_t*>(frame_file::Map(frameFileFd, frameFileSize));
+    if (!frameFileBase) {
+        DeInit();
+        return false;
+    }
+    frameLayout = FrameHeaderLayoutFromEnvironment();
+    return true;
+}
+
+void PluginManager::InstallTimers()
+{
+    inputTimer = g_timeout_add(50, ProcessInputTimerCallback, nullptr);
+    expireTimer = g_timeout_add(100, ExpireTimersTimerCallback, nullptr);
+}
+
+gboolean PluginManager::ExpireTimersTimerCallback(gpointer data)
+{
+    PluginManager* manager = GetInstance();
+    if (manager->documentLoaded || manager->earlyTimers)
+        manager->scriptHost.ExpireTimers();
+    return TRUE;
+}
+
+void PluginManager::ReadBrowserSettings()
+{
+    browserFps = scriptHost.GetIntKestuProp("browserFps", browserFps);
+    browserWidth = scriptHost.GetIntKestuProp("browserWidth", browserWidth);
+    browserHeight = scriptHost.GetIntKestuProp("browserHeight", browserHeight);
+}
+
+void PluginManager::EnterEngineDirectory()
+{
+    if (chdir(KESTU_ENGINE_DIR) != 0)
+        std::fprintf(stderr, "cannot enter the engine directory %s: %s\n", KESTU_ENGINE_DIR, std::strerror(errno));
+}
+
+// The page's own window; the first window created, so never listed as a
+// plug-in window.
+void PluginManager::CreateMainWindow()
+{
+    KestuWindow* mainWindow = new KestuWindow();
+    mainWindow->Create(0, 0, browserWidth, browserHeight);
+    KestuWindowManager::GetInstance()->SetMainWindow(mainWindow);
+}
+
+std::string PluginManager::ParamOrEmpty(const char* name) const
+{
+    const auto found = params.find(name);
+    return found != params.end() ? found->second : std::string();
+}
+
+// The preloader page lies in the player's start directory, two levels above
+// the engine directory; its query carries what the host said of the clip.
+std::string PluginManager::BuildDefaultPreloaderUrl() const
+{
+    char directory[PATH_MAX];
+    const std::string cwd = getcwd(directory, sizeof directory) ? directory : "";
+    return "file://" + cwd + "/../../preloader.html?title=" + URLEncode(ParamOrEmpty("ks-title")) +
+           "&url=" + URLEncode(url) + "&lang=" + ParamOrEmpty("ks-lang") +
+           "&show=" + URLEncode(ParamOrEmpty("ks-show")) + "&season=" + ParamOrEmpty("ks-season") +
+           "&episode=" + ParamOrEmpty("ks-episode") + "&plot=" + URLEncode(ParamOrEmpty("ks-plot")) +
+           "&plot2=" + URLEncode(ParamOrEmpty("ks-plot2")) + "&studio=" + URLEncode(ParamOrEmpty("ks-studio")) +
+           "&thumb=" + URLEncode(ParamOrEmpty("ks-thumb"));
+}
+
+void PluginManager::AnnounceStart()
+{
+    protocol::Event startEvent;
+    startEvent.type = protocol::EventType::Start;
+    const std::string start = protocol::FormatEvent(startEvent);
+    (void)!write(STDERR_FILENO, start.data(), start.size());
+    SendEventToFlashClient(start);
+}
+
+void PluginManager::StartCommandReader()
+{
+    CommandReader::Handlers handlers;
+    handlers.lines = [this](std::vector<std::string>&& lines) { QueueCommands(std::move(lines)); };
+    handlers.endOfInput = [this] { EndProcessNow(); };
+    handlers.silence = [this] { OnCommandSilence(); };
+    commandReader.reset(new CommandReader(STDIN_FILENO, kSilenceLimit, std::move(handlers)));
+    commandReader->Start();
+}
+
+// Without a frame buffer the player takes no commands, but still ends when
+// its host closes the command pipe.
+void PluginManager::StartIdleInputWatch()
+{
+    CommandReader::Handlers handlers;
+    handlers.lines = [](std::vector<std::string>&&) {};
+    handlers.endOfInput = [this] { EndProcessNow(); };
+    handlers.silence = [] {};
+    commandReader.reset(new CommandReader(STDIN_FILENO, std::chrono::milliseconds(0), std::move(handlers)));
+    commandReader->Start();
+}

@@ -1,0 +1,42 @@
+#include "MainLoop.h"
+#include "PluginManager.h"
+#include "ProgramArguments.h"
+#include "QuitSignals.h"
+
+#include <curl/curl.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    curl_global_init(CURL_GLOBAL_ALL);
+    gtk_init(&argc, &argv);
+
+    PluginManager* player = PluginManager::GetInstance();
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (int i = 1; i < argc; ++i) {
+        const ProgramArgument argument = SplitProgramArgument(argv[i]);
+        if (argument.malformed)
+            player->SendEventToFlashClient("ERROR in parameters");
+        names.push_back(argument.name);
+        values.push_back(argument.value);
+    }
+    std::vector<const char*> namePointers;
+    std::vector<const char*> valuePointers;
+    for (size_t i = 0; i < names.size(); ++i) {
+        namePointers.push_back(names[i].c_str());
+        valuePointers.push_back(values[i].c_str());
+    }
+    player->Init(static_cast<int>(names.size()), namePointers.data(), valuePointers.data());
+
+    InstallQuitSignals();
+    RunMainLoop();
+    player->DeInit();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "IRegionLocker.h"
+#include "WindowTestFixture.h"
+
+#include <thread>
+
+namespace {
+
+using Registry = WindowTest;
+
+TEST_F(Registry, TheFirstWindowIsTheMainWindowAndIsNeverListed)
+{
+    RecordingListener listener;
+    registry->RegisterListener(&listener);
+    KestuWindow* main = Make(0, 0, 1280, 720);
+    EXPECT_EQ(registry->GetMainWindow(), main);
+    EXPECT_TRUE(registry->GetWindows().empty());
+    EXPECT_TRUE(listener.added.empty());
+    EXPECT_EQ(listener.preCreated, std::vector<KestuWindow*>{main});
+
+    KestuWindow* plugin = Make(10, 10, 320, 240);
+    EXPECT_EQ(registry->GetWindows(), std::vector<KestuWindow*>{plugin});
+    EXPECT_EQ(listener.added, std::vector<KestuWindow*>{plugin});
+    EXPECT_EQ(registry->FindByNativeWindow(main->GetNativeWindow()), nullptr);
+    EXPECT_EQ(registry->FindByNativeWindow(plugin->GetNativeWindow()), plugin);
+    EXPECT_EQ(registry->FindByNativePort(plugin->GetNativePort()), plugin);
+    EXPECT_EQ(registry->FindByNativePort(main->GetNativePort()), nullptr);
+}
+
+TEST_F(Registry, KeepsRegistrationOrderAndFindsTheFirstActiveWindow)
+{
+    Make(0, 0, 1280, 720);
+    KestuWindow* a = Make(0, 0, 10, 10);
+    KestuWindow* b = Make(0, 0, 10, 10);
+    KestuWindow* c = Make(0, 0, 10, 10);
+    c->SetActive(true);
+    b->SetActive(true);
+    a->SetFullScreen();
+    c->SetFullScreen();
+    EXPECT_EQ(registry->GetActiveWindow(), b);
+    EXPECT_EQ(registry->GetFullScreenWindow(), c) << "full screen counts only for an active window";
+
+    registry->Remove(b);
+    EXPECT_EQ(registry->GetWindows(), (std::vector<KestuWindow*>{a, c}));
+    EXPECT_EQ(registry->GetActiveWindow(), c);
+    registry->Remove(b);
+    EXPECT_EQ(registry->GetWindows(), (std::vector<KestuWindow*>{a, c}));
+
+    c->Destroy();
+    EXPECT_EQ(registry->GetWindows(), std::vector<KestuWindow*>{a});
+    EXPECT_EQ(registry->GetActiveWindow(), nullptr);
+}
+
+TEST_F(Registry, WaitForDirtyReportsAndClearsTheSignal)
+{
+    EXPECT_FALSE(registry->WaitForDirty(0));
+    registry->SignalDirty();
+    EXPECT_TRUE(registry->WaitForDirty(0));
+    EXPECT_FALSE(registry->WaitForDirty(0)) << "the signal is cleared by the wait";
+
+    registry->SignalDirty();
+    EXPECT_TRUE(registry->WaitForDirty(50)) << "a signal given before the wait still counts";
+
+    std::thread signaller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        registry->SignalDirty();
+    });
+    EXPECT_TRUE(registry->WaitForDirty(60000)) << "a signal from another thread wakes the waiter";
+    signaller.join();
+}
+
+class RecordingLocker : public IRegionLocker {
+public:
+    bool LockRegion() override
+    {
+        calls.push_back("lock");
+        return true;
+    }
+    void UnlockRegion(bool updated) override { calls.push_back(updated ? "unlock updated" : "unlock"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(Registry, TheGlobalSurfaceIsLockedThroughTheLenderOnly)
+{
+    registry->LockGlobalSurface();
+    registry->UnlockGlobalSurface(true);
+    RecordingLocker locker;
+    registry->SetGlobalLocker(&locker);
+    registry->LockGlobalSurface();
+    registry->UnlockGlobalSurface(false);
+    registry->LockGlobalSurface();
+    registry->UnlockGlobalSurface(true);
+    EXPECT_EQ(locker.calls, (std::vector<std::string>{"lock", "unlock", "lock", "unlock updated"}));
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#include "CompositingMode.h"
+
+#include <cstdlib>
+
+bool UseXCompositeFromEnvironment()
+{
+    const char* value = std::getenv("KESTU_USE_XCOMPOSITE");
+    return value && value[0] == '1';
+}

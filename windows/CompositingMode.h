@@ -1,0 +1,5 @@
+#pragma once
+
+// Compositing mode: the host shows real X windows instead of the frame
+// pixels. Selected by KESTU_USE_XCOMPOSITE starting with '1'.
+bool UseXCompositeFromEnvironment();

@@ -1,0 +1,13 @@
+#pragma once
+
+class KestuWindow;
+
+// Hears of plug-in windows as they come and go.
+class IKestuWindowsListener {
+public:
+    virtual ~IKestuWindowsListener() = default;
+    // A plug-in window was registered.
+    virtual void NewWindow(KestuWindow* window) {}
+    // A window is about to create its native window.
+    virtual void PreCreateWindow(KestuWindow* window) {}
+};

@@ -1,0 +1,412 @@
+#include "KestuWindow.h"
+
+#include "CompositingMode.h"
+#include "KestuWindowManager.h"
+#include "WindowLifetimes.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+KestuWindow::KestuWindow(IWindowWidget* widget) : useRealWindow(UseXCompositeFromEnvironment()), widget(widget)
+{
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    cropLeft = manager->GetDefaultCropLeft();
+    cropTop = manager->GetDefaultCropTop();
+    cropRight = manager->GetDefaultCropRight();
+    cropBottom = manager->GetDefaultCropBottom();
+    window_lifetimes::Born(this);
+}
+
+// A window deleted while still registered would leave the registry pointing
+// at freed memory, so it unregisters itself first.
+KestuWindow::~KestuWindow()
+{
+    window_lifetimes::Died(this);
+    if (IsCreated())
+        Destroy();
+}
+
+bool KestuWindow::Create(int newX, int newY, int w, int h)
+{
+    if (IsCreated()) {
+        Resize(newX, newY, w, h);
+        return true;
+    }
+    x = newX;
+    y = newY;
+    width = w;
+    height = h;
+    KestuWindowManager::GetInstance()->PreCreate(this);
+
+    topWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_size_request(topWindow, w > 0 ? w : -1, h > 0 ? h : -1);
+    if (UseXCompositeFromEnvironment()) {
+        gtk_widget_show(topWindow);
+        gdk_window_lower(gtk_widget_get_window(topWindow));
+    } else {
+        gtk_widget_realize(topWindow);
+    }
+    char title[1024];
+    std::snprintf(title, sizeof title, "xwindow=%p\n", reinterpret_cast<void*>(GetNativePort()));
+    gtk_window_set_title(GTK_WINDOW(topWindow), title);
+
+    {
+        std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+        if (w > 0 && h > 0)
+            AllocateBuffer(w, h);
+    }
+    KestuWindowManager::GetInstance()->Add(this);
+    return true;
+}
+
+// A new size replaces the buffer: the old image is lost. A width or height
+// of 0 or less keeps the current one.
+void KestuWindow::Resize(int newX, int newY, int w, int h)
+{
+    if (!IsCreated()) {
+        Create(newX, newY, w, h);
+        return;
+    }
+    if (newX == x && newY == y && w == width && h == height)
+        return;
+    if (w <= 0)
+        w = width;
+    if (h <= 0)
+        h = height;
+    std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+    width = w;
+    x = newX;
+    height = h;
+    y = newY;
+    gtk_widget_set_size_request(topWindow, w > 0 ? w : -1, h > 0 ? h : -1);
+    FreeBuffer();
+    if (w > 0 && h > 0)
+        AllocateBuffer(w, h);
+}
+
+void KestuWindow::Resize(int w, int h)
+{
+    Resize(x, y, w, h);
+}
+
+void KestuWindow::Destroy()
+{
+    KestuWindowManager::GetInstance()->Remove(this);
+    if (topWindow) {
+        gtk_widget_destroy(topWindow);
+        topWindow = nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+    FreeBuffer();
+    widget = nullptr;
+}
+
+void KestuWindow::AllocateBuffer(int w, int h)
+{
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    buffer = new (std::nothrow) uint32_t[pixels]();
+}
+
+void KestuWindow::FreeBuffer()
+{
+    delete[] buffer;
+    buffer = nullptr;
+}
+
+bool KestuWindow::IsCreated() const
+{
+    return topWindow != nullptr;
+}
+
+GtkWidget* KestuWindow::GetNativeWidget() const
+{
+    return topWindow;
+}
+
+GdkWindow* KestuWindow::GetNativeWindow() const
+{
+    return topWindow ? gtk_widget_get_window(topWindow) : nullptr;
+}
+
+unsigned long KestuWindow::GetNativePort() const
+{
+    GdkWindow* window = GetNativeWindow();
+    return window ? GDK_WINDOW_XID(window) : 0;
+}
+
+_XDisplay* KestuWindow::GetNativeDisplay() const
+{
+    GdkWindow* window = GetNativeWindow();
+    return window ? GDK_WINDOW_XDISPLAY(window) : nullptr;
+}
+
+IWindowWidget* KestuWindow::GetWidget() const
+{
+    return widget;
+}
+
+void KestuWindow::Lock()
+{
+    windowMonitor.lock();
+}
+
+void KestuWindow::Unlock()
+{
+    windowMonitor.unlock();
+}
+
+int KestuWindow::GetX() const
+{
+    return x;
+}
+
+int KestuWindow::GetY() const
+{
+    return y;
+}
+
+int KestuWindow::GetOriginalWidth() const
+{
+    return width;
+}
+
+int KestuWindow::GetOriginalHeight() const
+{
+    return height;
+}
+
+int KestuWindow::GetWidth() const
+{
+    return width - cropLeft - cropRight;
+}
+
+int KestuWindow::GetHeight() const
+{
+    return height - cropTop - cropBottom;
+}
+
+int KestuWindow::GetPitch() const
+{
+    return width * 4;
+}
+
+void KestuWindow::SetCrop(int left, int top, int right, int bottom)
+{
+    cropLeft = left;
+    cropTop = top;
+    cropRight = right;
+    cropBottom = bottom;
+}
+
+void KestuWindow::GetCrop(int& left, int& top, int& right, int& bottom) const
+{
+    left = cropLeft;
+    top = cropTop;
+    right = cropRight;
+    bottom = cropBottom;
+}
+
+uint32_t KestuWindow::GetPixel(int column, int row) const
+{
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || !buffer)
+        return 0;
+    if (column < 0 || column >= width || row < 0 || row >= height)
+        return 0;
+    return buffer[static_cast<size_t>(row) * width + column];
+}
+
+bool KestuWindow::SubImage(int blockX, int blockY, int w, int h, const uint32_t* pixels)
+{
+    if (width == 0 || height == 0 || w <= 0 || h <= 0 || !pixels)
+        return false;
+    if (blockX < 0 || blockY < 0 || w > width - blockX || h > height - blockY)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+        if (!buffer)
+            AllocateBuffer(width, height);
+        if (!buffer)
+            return false;
+        for (int row = 0; row < h; ++row)
+            std::memcpy(buffer + static_cast<size_t>(blockY + row) * width + blockX,
+                        pixels + static_cast<size_t>(row) * w, static_cast<size_t>(w) * 4);
+    }
+    SetDirty(true);
+    return true;
+}
+
+bool KestuWindow::IsActive() const
+{
+    return active;
+}
+
+void KestuWindow::SetActive(bool on)
+{
+    InvalidateWidget();
+    active = on;
+}
+
+bool KestuWindow::IsDirty() const
+{
+    return dirty;
+}
+
+void KestuWindow::SetDirty(bool on)
+{
+    dirty = on;
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    if (on && (active || manager->ShouldRenderInPlace()))
+        manager->SignalDirty();
+}
+
+bool KestuWindow::IsFullScreen() const
+{
+    return fullScreen;
+}
+
+void KestuWindow::SetFullScreen()
+{
+    fullScreen = true;
+    KestuWindowManager::GetInstance()->SetFullScreen();
+}
+
+bool KestuWindow::IsRenderEnabled() const
+{
+    return renderEnabled;
+}
+
+void KestuWindow::SetRenderEnabled(bool on)
+{
+    renderEnabled = on;
+}
+
+void KestuWindow::SetNeedRender(bool on)
+{
+    needRender = on;
+}
+
+void KestuWindow::SetFlushSync(bool on)
+{
+    flushSync = on;
+}
+
+void KestuWindow::SetUseRealWindow(bool on)
+{
+    useRealWindow = on;
+}
+
+void KestuWindow::Render(bool inPlace) {}
+
+void KestuWindow::KeyDown(int code)
+{
+    if (widget)
+        widget->DeliverKey(true, code);
+}
+
+void KestuWindow::KeyUp(int code)
+{
+    if (widget)
+        widget->DeliverKey(false, code);
+}
+
+void KestuWindow::InvalidateWidget()
+{
+    if (widget)
+        widget->Invalidate(x, y, width, height);
+}
+
+bool KestuWindow::UpdateWidget()
+{
+    if (!widget)
+        return false;
+    if (mimeType.empty()) {
+        mimeType = GetAttribute("type");
+        if (mimeType.empty())
+            mimeType = "unknown";
+    }
+    widget->Update();
+    return true;
+}
+
+std::string KestuWindow::GetMimeType() const
+{
+    return mimeType;
+}
+
+int KestuWindow::GetZOrder() const
+{
+    return widget ? widget->GetZIndex() : 0;
+}
+
+bool KestuWindow::IsVisible() const
+{
+    return widget && widget->IsVisible();
+}
+
+void KestuWindow::SetFocus(bool on)
+{
+    if (widget)
+        widget->SetFocus(on);
+}
+
+void KestuWindow::ResizePlugin(int w, int h)
+{
+    if (widget)
+        widget->Resize(w, h);
+}
+
+std::string KestuWindow::GetTagName() const
+{
+    return widget ? widget->GetTagName() : std::string();
+}
+
+std::string KestuWindow::GetAttribute(const std::string& name) const
+{
+    return widget ? widget->GetAttribute(name) : std::string();
+}
+
+bool KestuWindow::HasAttribute(const std::string& name) const
+{
+    return widget && widget->HasAttribute(name);
+}
+
+void KestuWindow::SendPointer(IWindowWidget::PointerEvent event, int px, int py)
+{
+    widget->DeliverPointer(event, px, py);
+}
+
+void KestuWindow::MouseMove(int px, int py)
+{
+    if (!widget || !IsCreated() || mouseDown)
+        return;
+    KestuWindowManager::GetInstance()->SetMouse(px + x, py + y);
+    SendPointer(IWindowWidget::PointerEvent::Motion, px, py);
+}
+
+void KestuWindow::MouseUp(int px, int py)
+{
+    if (!widget || !IsCreated())
+        return;
+    mouseDown = false;
+    SendPointer(IWindowWidget::PointerEvent::Release, px, py);
+}
+
+void KestuWindow::MouseDown(int px, int py)
+{
+    if (!widget || !IsCreated())
+        return;
+    MouseUp(px, py);
+    SendPointer(IWindowWidget::PointerEvent::Press, px, py);
+    mouseDown = true;
+}
+
+void KestuWindow::MouseClick(int px, int py)
+{
+    MouseMove(px, py);
+    MouseDown(px, py);
+    MouseUp(px, py);
+}
