@@ -152,11 +152,13 @@ void InstallFunctions(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> target
         target->Set(NewString(isolate, entry.name), v8::FunctionTemplate::New(isolate, entry.callback));
 }
 
+// V8 gives an instance the template's native accessors in the reverse order
+// of their installation; installing them last to first keeps the table's.
 template <size_t N>
 void InstallAccessors(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> target, const AccessorEntry (&entries)[N])
 {
-    for (const AccessorEntry& entry : entries)
-        target->SetAccessor(NewString(isolate, entry.name), entry.getter, entry.setter);
+    for (size_t i = N; i-- > 0;)
+        target->SetAccessor(NewString(isolate, entries[i].name), entries[i].getter, entries[i].setter);
 }
 
 void InstallInteger(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> target, const char* name, int value)
