@@ -38,8 +38,8 @@ test32: build32
 test: test64 test32
 
 install: build build32
-	cmake --install $(BUILD)
-	cmake --install $(BUILD32)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD32) --prefix $(PREFIX)
 
 run: build
 	@./scripts/run-main $(BUILD) $(URL)

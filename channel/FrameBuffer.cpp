@@ -260,12 +260,17 @@ int Create(std::string* path)
         const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd == -1 && errno == EEXIST)
             continue;
-        if (fd == -1)
+        if (fd == -1) {
+            const int error = errno;
+            *path = name;
+            errno = error;
             return -1;
+        }
         if (pwrite(fd, "*", 1, kFrameFileSize - 1) != 1) {
             const int error = errno;
             close(fd);
             unlink(name);
+            *path = name;
             errno = error;
             return -1;
         }

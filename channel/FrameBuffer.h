@@ -140,7 +140,8 @@ void Remove(int semId);
 namespace frame_file {
 // Creates "/tmp/ks-mm-<time>-<rand>.img" exclusively, owner-only, never
 // through an existing name or link, sized to kFrameFileSize with "*" last.
-// Returns the descriptor, or -1 with errno set.
+// Returns the descriptor, or -1 with errno set and *path the name it tried
+// (not created).
 int Create(std::string* path);
 // Maps size bytes shared, readable and writable; null on failure.
 void* Map(int fd, size_t size);

@@ -1,0 +1,779 @@
+#include "FlashClient.h"
+
+#include "FWLog.h"
+#include "PrivateParams.h"
+#include "Protocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The player's programs and engine directory for this build's word size
+// (design.md section 3).
+#if defined(__x86_64__) || defined(__LP64__)
+constexpr const char* kPlayerProgram = "./pagehost-x86_64-linux";
+constexpr const char* kPreloadLibrary = "./drawhook-x86_64-linux.so";
+constexpr const char* kEngineLibraryPath = "xulrunner-x86_64-linux/bin";
+#else
+constexpr const char* kPlayerProgram = "./pagehost-i486-linux";
+constexpr const char* kPreloadLibrary = "./drawhook-i486-linux.so";
+constexpr const char* kEngineLibraryPath = "xulrunner-i486-linux/bin";
+#endif
+
+// The 64-bit build tests the header's finished-frame flag after each wait.
+constexpr bool kReadsNewFrameFlag = sizeof(void*) == 8;
+
+constexpr int kImageLockTimeoutMs = 1000;
+constexpr int kStopSpacingMs = 200;
+constexpr int kPlayerEndGraceMs = 500;
+constexpr int kSignalGraceMs = 500;
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+constexpr int kUnopenedQueuePauseUs = 16000;
+constexpr int kIdleEventPauseMs = 10;
+
+// The time of the last ping in whole seconds, shared by every client of the
+// process; -1 until the first frame update.
+std::atomic<long long> lastPingTime{-1};
+
+// Client messages go to the host's standard output without a line feed.
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void CloseDescriptor(int& fd)
+{
+    if (fd != -1)
+        close(fd);
+    fd = -1;
+}
+
+std::string FormatLine(const protocol::Command& command)
+{
+    return protocol::FormatCommand(command);
+}
+
+protocol::Command MakeCommand(protocol::CommandType type, int32_t value = 0, int32_t y = 0)
+{
+    protocol::Command command;
+    command.type = type;
+    command.value = value;
+    command.y = y;
+    return command;
+}
+
+bool NameIs(const char* entry, const char* name)
+{
+    const size_t length = std::strlen(name);
+    return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
+}
+
+// Appends text to a buffer in the child, where only async-signal-safe calls
+// are allowed.
+size_t Append(char* buffer, size_t used, size_t size, const char* text)
+{
+    while (*text && used + 1 < size)
+        buffer[used++] = *text++;
+    buffer[used] = '\0';
+    return used;
+}
+
+// Closes every descriptor from 3 up in the child.
+void CloseFrom3()
+{
+    if (close_range(3, ~0U, 0) == 0)
+        return;
+    for (int fd = 3; fd <= 65535; ++fd)
+        close(fd);
+}
+
+} // namespace
+
+FlashClient::FlashClient()
+{
+    const char* composite = std::getenv("KESTU_USE_XCOMPOSITE");
+    useXComposite = composite && composite[0] == '1';
+}
+
+FlashClient::~FlashClient()
+{
+    Cleanup();
+}
+
+FrameHeaderView FlashClient::Header() const
+{
+    return FrameHeaderView(frameFileBase, NativeFrameHeaderLayout());
+}
+
+int FlashClient::Open(const char* url)
+{
+    const char* names[] = {"src", "width", "height"};
+    const char* values[] = {url ? url : "", "640", "480"};
+    return Open(3, names, values);
+}
+
+int FlashClient::OpenFailed(bool tellListener)
+{
+    Cleanup();
+    if (tellListener) {
+        if (IFlashPlayerListener* current = listener.load())
+            current->OnPlaybackEnded();
+    }
+    return 0;
+}
+
+int FlashClient::Open(int count, const char* const* names, const char* const* values)
+{
+    // A host opens again only after Close; a client still open is closed first.
+    if (frameFileBase || playerPid != -1 || eventThread.joinable())
+        Cleanup();
+
+    std::srand(static_cast<unsigned>(time(nullptr)));
+    running = false;
+
+    if (count < 0 || (count > 0 && (!names || !values))) {
+        Say("invalid start-up parameters");
+        return OpenFailed(true);
+    }
+
+    // The requested size; every pair goes on to the player unchanged.
+    long long width = kDefaultWidth;
+    long long height = kDefaultHeight;
+    for (int i = 0; i < count; ++i) {
+        const char* name = names[i] ? names[i] : "";
+        const char* value = values[i] ? values[i] : "";
+        if (strcasecmp(name, "width") == 0)
+            width = std::strtoll(value, nullptr, 10);
+        else if (strcasecmp(name, "height") == 0)
+            height = std::strtoll(value, nullptr, 10);
+    }
+    if (!FrameFits(width, height, kFrameFileSize)) {
+        Say("frame size %lldx%lld does not fit the frame buffer", width, height);
+        return OpenFailed(true);
+    }
+    if (destPitch < width * 4)
+        destPitch = static_cast<int>(width * 4);
+
+    frameFileSize = kFrameFileSize;
+
+    // The frame-buffer semaphore and file (Part 2.3).
+    const char* failedStep = "create";
+    semId = frame_semaphore::Create(&semKey, &failedStep);
+    if (semId == -1) {
+        const int error = errno;
+        if (std::strcmp(failedStep, "set") == 0) {
+            Say("Semaphore set failed. Reason: %s", std::strerror(error));
+            Cleanup();
+            return 0;
+        }
+        Say("Semaphore create failed. Reason: %s", std::strerror(error));
+        return OpenFailed(true);
+    }
+    std::string path;
+    frameFileFd = frame_file::Create(&path);
+    if (frameFileFd == -1) {
+        Say("failed to map file <%s>", path.c_str());
+        return OpenFailed(true);
+    }
+    frameFilePath = path;
+    frameFileBase = static_cast<unsigned char*>(frame_file::Map(frameFileFd, frameFileSize));
+    if (!frameFileBase) {
+        Say("mmap failed. Reason: %s", std::strerror(errno));
+        return OpenFailed(true);
+    }
+    const uint64_t clear = std::min<uint64_t>(static_cast<uint64_t>(destPitch) * static_cast<uint64_t>(height) +
+                                                  kFrameHeaderSize,
+                                              kFrameHeaderSize + kFramePixelSpace);
+    std::memset(frameFileBase, 0, static_cast<size_t>(clear));
+    const int32_t crop[4] = {cropLeft, cropTop, cropRight, cropBottom};
+    Header().Fill(static_cast<uint32_t>(getpid()), static_cast<int32_t>(width), static_cast<int32_t>(height),
+                  destPitch, crop);
+
+    // The frame-signal queue lives from Open to Close under a name of its own
+    // (design.md section 4). Without it frames are paced by time alone.
+    ipcName = MakeUniqueQueueName();
+    frameWaiter.Init(ipcName, true);
+
+    // The player's arguments; secret-bearing pairs go in the environment.
+    std::vector<std::string> arguments;
+    arguments.emplace_back(kPlayerProgram);
+    char text[256];
+    std::snprintf(text, sizeof text, "sem=%lu", static_cast<unsigned long>(semKey));
+    arguments.emplace_back(text);
+    arguments.emplace_back("mm=" + frameFilePath);
+    std::snprintf(text, sizeof text, "ms=%lu", static_cast<unsigned long>(frameFileSize));
+    arguments.emplace_back(text);
+    arguments.emplace_back("ipc_name=" + ipcName);
+    ParamPairs secrets;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = names[i] ? names[i] : "";
+        const std::string value = values[i] ? values[i] : "";
+        if (IsPrivateParam(name))
+            secrets.emplace_back(name, value);
+        else
+            arguments.push_back(name + "=" + value);
+    }
+
+    // The player's environment: the host's, with the preload, the engine's
+    // library path, the header layout and the secrets replaced.
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if ((!useXComposite && NameIs(*entry, "LD_PRELOAD")) || NameIs(*entry, "LD_LIBRARY_PATH") ||
+            NameIs(*entry, kFrameLayoutVariable) || NameIs(*entry, kPrivateParamsVariable))
+            continue;
+        environment.emplace_back(*entry);
+    }
+    if (!useXComposite)
+        environment.push_back(std::string("LD_PRELOAD=") + kPreloadLibrary);
+    environment.push_back(std::string("LD_LIBRARY_PATH=") + kEngineLibraryPath);
+    environment.push_back(std::string(kFrameLayoutVariable) + "=" +
+                          FrameHeaderLayoutName(NativeFrameHeaderLayout()));
+    if (!secrets.empty())
+        environment.push_back(std::string(kPrivateParamsVariable) + "=" + EncodePrivateParams(secrets));
+
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(&variable[0]);
+    envp.push_back(nullptr);
+
+    signal(SIGPIPE, SIG_IGN);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        Say("failed to create read pipe. Reason: %s", std::strerror(errno));
+        return OpenFailed(true);
+    }
+    eventReadFd = fds[0];
+    eventWriteFd = fds[1];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        Say("failed to create write pipe. Reason: %s", std::strerror(errno));
+        return OpenFailed(true);
+    }
+    commandReadFd = fds[0];
+    commandWriteFd = fds[1];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Say("failed to create wake pipe. Reason: %s", std::strerror(errno));
+        return OpenFailed(true);
+    }
+    wakeReadFd = fds[0];
+    wakeWriteFd = fds[1];
+
+    const char* directory = workingPath.empty() ? nullptr : workingPath.c_str();
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    const pid_t pid = fork();
+    if (pid == -1) {
+        Say("failed to create child process. Reason: %s", std::strerror(errno));
+        return OpenFailed(true);
+    }
+    if (pid == 0) {
+        // The child: only async-signal-safe calls from here on. The player
+        // starts with no signal blocked, whatever the forking thread blocked.
+        sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+        if (directory)
+            (void)chdir(directory);
+        const int input = fcntl(commandReadFd, F_DUPFD, 3);
+        const int output = fcntl(eventWriteFd, F_DUPFD, 3);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        CloseFrom3();
+        execve(kPlayerProgram, argv.data(), envp.data());
+        const char* reason = strerrordesc_np(errno);
+        char line[512];
+        size_t used = Append(line, 0, sizeof line, "*********EXEC (");
+        used = Append(line, used, sizeof line, kPlayerProgram);
+        used = Append(line, used, sizeof line, ") FAILED! <");
+        used = Append(line, used, sizeof line, reason ? reason : "Unknown error");
+        used = Append(line, used, sizeof line, ">\n");
+        (void)!write(STDOUT_FILENO, line, used);
+        _exit(0);
+    }
+    playerPid = pid;
+    // The player's ends belong to the player: without the client's copies,
+    // the event pipe ends when the player does.
+    CloseDescriptor(eventWriteFd);
+    CloseDescriptor(commandReadFd);
+
+    eventPipeEnded = false;
+    running = true;
+    try {
+        eventThread = std::thread(&FlashClient::PlayerCmdsThread, this);
+    } catch (const std::exception& error) {
+        Say("failed to create event thread. Reason: %s", error.what());
+        return OpenFailed(true);
+    }
+    return 1;
+}
+
+void FlashClient::Close()
+{
+    Cleanup();
+}
+
+bool FlashClient::WaitForPlayerExit(int milliseconds)
+{
+    if (playerPid == -1)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const pid_t result = waitpid(playerPid, nullptr, WNOHANG);
+        if (result == playerPid || (result == -1 && errno == ECHILD)) {
+            playerPid = -1;
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
+        usleep(static_cast<useconds_t>(std::min<long long>(left, 2000)));
+    }
+}
+
+void FlashClient::StopPlayer()
+{
+    if (playerPid == -1)
+        return;
+    // End of input ends the player; give it the time to go by itself.
+    if (WaitForPlayerExit(kPlayerEndGraceMs))
+        return;
+    kill(playerPid, SIGINT);
+    if (WaitForPlayerExit(kSignalGraceMs))
+        return;
+    kill(playerPid, SIGKILL);
+    while (waitpid(playerPid, nullptr, 0) == -1 && errno == EINTR) {
+    }
+    playerPid = -1;
+}
+
+void FlashClient::Cleanup()
+{
+    running = false;
+    Wake();
+
+    // One "STOP" per counted playback, 200 ms apart unless the player ends.
+    const int playbacks = playbackCount.exchange(0);
+    for (int i = 0; i < playbacks; ++i) {
+        SendCommand(FormatLine(MakeCommand(protocol::CommandType::Stop)).c_str());
+        WaitForPlayerExit(kStopSpacingMs);
+    }
+    if (playbacks > 0)
+        WaitForPlayerExit(kPlayerEndGraceMs);
+
+    const bool locked = LockImage();
+
+    if (eventThread.joinable()) {
+        if (eventThread.get_id() == std::this_thread::get_id())
+            eventThread.detach(); // closed from a listener call
+        else
+            eventThread.join();
+    }
+    CloseDescriptor(eventReadFd);
+    CloseDescriptor(eventWriteFd);
+    CloseDescriptor(commandReadFd);
+    CloseDescriptor(commandWriteFd);
+    CloseDescriptor(wakeReadFd);
+    CloseDescriptor(wakeWriteFd);
+    eventBuffer = LineBuffer();
+    eventPipeEnded = false;
+
+    if (locked)
+        UnlockImage();
+
+    StopPlayer();
+
+    if (frameFileBase)
+        frame_file::Unmap(frameFileBase, frameFileSize);
+    CloseDescriptor(frameFileFd);
+    if (!frameFilePath.empty())
+        unlink(frameFilePath.c_str());
+    frameFilePath.clear();
+    frameFileBase = nullptr;
+    frameFileSize = 0;
+
+    if (semId != -1) {
+        frame_semaphore::Remove(semId);
+        semId = -1;
+    }
+    holdsImageLock = false;
+
+    frameWaiter.Close();
+    ipcName.clear();
+}
+
+void FlashClient::Wake()
+{
+    if (wakeWriteFd != -1) {
+        const char byte = 1;
+        (void)!write(wakeWriteFd, &byte, 1);
+    }
+}
+
+void FlashClient::DrainWake()
+{
+    char bytes[64];
+    while (wakeReadFd != -1 && read(wakeReadFd, bytes, sizeof bytes) > 0) {
+    }
+}
+
+bool FlashClient::WaitForWake(int milliseconds)
+{
+    if (wakeReadFd == -1) {
+        if (milliseconds > 0)
+            usleep(static_cast<useconds_t>(milliseconds) * 1000);
+        return false;
+    }
+    pollfd wake = {wakeReadFd, POLLIN, 0};
+    const bool woken = poll(&wake, 1, milliseconds) > 0;
+    DrainWake();
+    return woken;
+}
+
+// Setters.
+
+void FlashClient::SetListener(IFlashPlayerListener* newListener)
+{
+    listener = newListener;
+    Wake();
+}
+
+void FlashClient::SetDestPitch(int pitch)
+{
+    destPitch = pitch;
+    if (frameFileBase)
+        Header().SetDestPitch(pitch);
+}
+
+void FlashClient::SetCrop(int left, int top, int right, int bottom)
+{
+    cropLeft = left;
+    cropTop = top;
+    cropRight = right;
+    cropBottom = bottom;
+    if (!frameFileBase)
+        return;
+    const bool locked = LockImage();
+    const int32_t crop[4] = {left, top, right, bottom};
+    Header().SetCrop(crop);
+    if (locked)
+        UnlockImage();
+}
+
+void FlashClient::SetWorkingPath(const char* path)
+{
+    workingPath = path ? path : "";
+}
+
+// Commands.
+
+void FlashClient::SendKeyStroke(int key)
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Key, key)).c_str());
+}
+
+void FlashClient::SendMouseClick(int x, int y)
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Click, x, y)).c_str());
+}
+
+void FlashClient::SendMouseMove(int x, int y)
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Move, x, y)).c_str());
+}
+
+void FlashClient::SmallStep(bool forward)
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Step, forward ? 1 : 0)).c_str());
+}
+
+void FlashClient::BigStep(bool forward)
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::BigStep, forward ? 1 : 0)).c_str());
+}
+
+void FlashClient::Pause()
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Pause)).c_str());
+}
+
+void FlashClient::Play()
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Play)).c_str());
+}
+
+void FlashClient::SetVolume(int volume)
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Volume, volume)).c_str());
+}
+
+void FlashClient::ActivateExt(int extension)
+{
+    SendCommand(FormatLine(MakeCommand(protocol::CommandType::Ext, extension)).c_str());
+}
+
+void FlashClient::OnUserText(const char* text, const char* callback, bool flag)
+{
+    protocol::Command command = MakeCommand(protocol::CommandType::Text);
+    command.text = text ? text : "";
+    command.callback = callback ? callback : "";
+    command.flag = flag ? 1 : 0;
+    SendCommand(FormatLine(command).c_str());
+}
+
+void FlashClient::SendCommand(const char* line)
+{
+    if (!line)
+        return;
+    (void)!write(commandWriteFd, line, std::strlen(line));
+    (void)fsync(commandWriteFd);
+}
+
+// Frame access.
+
+bool FlashClient::LockImage()
+{
+    if (frame_semaphore::Lock(semId, kImageLockTimeoutMs)) {
+        holdsImageLock = true;
+        return true;
+    }
+    Say("Semaphore lock failed. Reason: %s", std::strerror(errno));
+    return false;
+}
+
+void FlashClient::UnlockImage()
+{
+    if (!holdsImageLock.exchange(false))
+        return;
+    if (!frame_semaphore::Unlock(semId))
+        Say("Semaphore release failed. Reason: %s", std::strerror(errno));
+}
+
+void* FlashClient::GetImage() const
+{
+    if (!frameFileBase)
+        return nullptr;
+    if (useXComposite)
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(Header().WindowId()));
+    return frameFileBase + kFrameHeaderSize;
+}
+
+int FlashClient::GetWidth() const
+{
+    return frameFileBase ? Header().Width() : 0;
+}
+
+int FlashClient::GetHeight() const
+{
+    return frameFileBase ? Header().Height() : 0;
+}
+
+int FlashClient::GetPitch() const
+{
+    return GetWidth() * 4;
+}
+
+int FlashClient::GetDepth() const
+{
+    return frameFileBase ? Header().Depth() : 0;
+}
+
+// Frame pacing and events.
+
+bool FlashClient::FlashUpdate(int timeout)
+{
+    if (!frameFileBase)
+        return false;
+    const long long now = static_cast<long long>(time(nullptr));
+    long long last = -1;
+    if (!lastPingTime.compare_exchange_strong(last, now) && now - last > 2 &&
+        lastPingTime.compare_exchange_strong(last, now))
+        SendCommand(FormatLine(MakeCommand(protocol::CommandType::Ping)).c_str());
+    return WaitForNewImage(timeout);
+}
+
+bool FlashClient::WaitForNewImage(int timeout)
+{
+    std::string scratch;
+    if (frameWaiter.TimedWait(timeout, &scratch) == IPC_WAIT_NOT_OPEN)
+        usleep(kUnopenedQueuePauseUs); // keeps the documented pacing
+    if (!frameFileBase)
+        return false;
+    IFlashPlayerListener* current = listener.load();
+    if (kReadsNewFrameFlag) {
+        // The flag is tested and cleared under the lock; the host is called
+        // after the release, so that it can lock the image itself.
+        const bool locked = LockImage();
+        const bool fresh = Header().TakeNewFrameFlag();
+        if (locked)
+            UnlockImage();
+        if (fresh && current)
+            current->OnNewFrame();
+        return fresh;
+    }
+    if (current)
+        current->OnNewFrame();
+    return true;
+}
+
+int FlashClient::WaitForPlayerEvent(int timeout)
+{
+    if (!listener.load())
+        return 0;
+    if (eventReadFd == -1) {
+        // Not open: nothing to read.
+        usleep(kIdleEventPauseMs * 1000);
+        return 0;
+    }
+    if (eventPipeEnded) {
+        // The player is gone and nothing more can come; wait to be woken.
+        WaitForWake(timeout < 0 ? -1 : timeout / 1000);
+        return 0;
+    }
+    bool arrived = false;
+    bool ended = false;
+    pollfd fds[2] = {{eventReadFd, POLLIN, 0}, {wakeReadFd, POLLIN, 0}};
+    const timespec limit = {timeout / 1000000, static_cast<long>(timeout % 1000000) * 1000L};
+    const int ready = ppoll(fds, wakeReadFd != -1 ? 2 : 1, timeout < 0 ? nullptr : &limit, nullptr);
+    if (ready > 0 && fds[1].revents)
+        DrainWake();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        const ssize_t count = read(eventReadFd, eventBuffer.WritePointer(), eventBuffer.Room());
+        if (count > 0) {
+            eventBuffer.Commit(static_cast<size_t>(count));
+            arrived = true;
+        } else if (count == 0) {
+            eventPipeEnded = true;
+            ended = true;
+        }
+    }
+    if (!running)
+        return 0;
+    eventBuffer.TakeLines([this](const char* line) {
+        if (running)
+            ProcessCommand(line);
+    });
+    if (ended && running) {
+        // The player is gone: the playbacks it counted have ended.
+        if (playbackCount.exchange(0) > 0) {
+            if (IFlashPlayerListener* current = listener.load())
+                current->OnPlaybackEnded();
+        }
+    }
+    if (!arrived && !ended)
+        WaitForWake(kIdleEventPauseMs);
+    return arrived ? 1 : 0;
+}
+
+void FlashClient::ProcessCommand(const char* line)
+{
+    if (!line)
+        return;
+    const protocol::Event event = protocol::ParseEvent(line);
+    IFlashPlayerListener* current = listener.load();
+    using protocol::EventType;
+    switch (event.type) {
+    case EventType::End:
+        if (--playbackCount <= 0 && current)
+            current->OnPlaybackEnded();
+        break;
+    case EventType::Start:
+        ++playbackCount;
+        if (current)
+            current->OnPlaybackStarted();
+        break;
+    case EventType::Config:
+        // The client never reports a picture larger than the pixel space.
+        if (!FrameFits(event.value, event.second, kFrameFileSize)) {
+            Say("frame size %dx%d does not fit the frame buffer", event.value, event.second);
+            break;
+        }
+        if (frameFileBase)
+            Header().SetSize(event.value, event.second, event.value * 4);
+        if (current)
+            current->OnConfigChange(event.value, event.second);
+        break;
+    default:
+        if (!current)
+            break;
+        switch (event.type) {
+        case EventType::Paused:
+            current->OnPaused();
+            break;
+        case EventType::Resumed:
+            current->OnResumed();
+            break;
+        case EventType::Progress:
+            current->OnProgress(event.value);
+            break;
+        case EventType::Time:
+            current->OnPlayTime(event.value);
+            break;
+        case EventType::Duration:
+            current->OnDuration(event.value);
+            break;
+        case EventType::ExtOn:
+            current->OnExtensionOn(event.value, event.first.c_str(), event.last.c_str());
+            break;
+        case EventType::ExtOff:
+            current->OnExtensionOff(event.value);
+            break;
+        case EventType::Notify:
+            current->OnNotify(event.first.c_str(), event.last.c_str(), event.value);
+            break;
+        case EventType::GetText:
+            current->OnGetText(event.first.c_str(), event.last.c_str());
+            break;
+        case EventType::CanPause:
+            current->OnCanPause(event.value != 0);
+            break;
+        case EventType::CanSkip:
+            current->OnCanSkip(event.value != 0);
+            break;
+        case EventType::CanSetVolume:
+            current->OnCanSetVolume(event.value != 0);
+            break;
+        case EventType::Mode:
+            current->OnModeChange(event.value);
+            break;
+        default:
+            break; // unmatched lines are dropped
+        }
+    }
+}
+
+void FlashClient::PlayerCmdsThread(FlashClient* client)
+{
+    while (client->running) {
+        if (!client->listener.load()) {
+            // Events stay unread until the host sets a listener.
+            client->WaitForWake(1000);
+            continue;
+        }
+        client->WaitForPlayerEvent(1000000);
+    }
+}
