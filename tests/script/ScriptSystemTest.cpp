@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const char kControlScript[] = R"(
@@ -16,7 +18,7 @@ kestu.onSkip = function () { kestu.notifyCurrentProgress(-1); kestu.notifyCurren
 kestu.onBigSkip = function () { throw new Error('a broken handler'); };
 kestu.onActivateExt = function (id) { kestu.enableExt(id, 'a b', new Array(2001).join('x')); kestu.disableExt(id); };
 kestu.onBack = function () { kestu.getTextInput('Search me', 'onText'); };
-function onText(text, confirmed) { kestu.showNotification(text, String(confirmed), 2147483648); }
+function onText(text, confirmed) { kestu.showNotification('[' + text + ']', String(confirmed), 2147483648); }
 kestu.onBigBack = function () { kestu.setMode(kestu.BROWSER_MODE); };
 kestu.onLeft = function () { kestu.notifyConfigChange(640, 360); kestu.setMode(kestu.NORMAL_MODE); };
 kestu.onEnter = function () { kestu.showNotification('enter', kestu.getParam('ks-title'), kestu.currentVolume); };
@@ -42,11 +44,12 @@ protected:
     std::unique_ptr<ClientHost> host;
 };
 
-TEST_F(ScriptInPlayer, InitReportsCapabilities)
+TEST_F(ScriptInPlayer, InitRunsAfterTheFirstSizeAndBeforeTheStart)
 {
-    EXPECT_TRUE(host->Expect("OnCanPause 1"));
-    EXPECT_TRUE(host->Expect("OnCanSkip 0"));
-    EXPECT_TRUE(host->Expect("OnCanSetVolume 1"));
+    const std::vector<std::string> lines = host->listener.Lines();
+    const auto started = std::find(lines.begin(), lines.end(), "OnPlaybackStarted");
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), started),
+              (std::vector<std::string>{"OnConfigChange 640 360", "OnCanPause 1", "OnCanSkip 0", "OnCanSetVolume 1"}));
 }
 
 TEST_F(ScriptInPlayer, EveryStatusFunctionReachesTheHost)
@@ -69,9 +72,9 @@ TEST_F(ScriptInPlayer, TextRequestAndAnswerCallTheNamedFunction)
     FlashSmallStep(host->client, true);
     ASSERT_TRUE(host->Expect("OnGetText Search%20me onText"));
     FlashUserText(host->client, "caf%C3%A9%20au%20lait", "onText", true);
-    EXPECT_TRUE(host->Expect("OnNotify caf%C3%A9%20au%20lait true -2147483648"));
+    EXPECT_TRUE(host->Expect("OnNotify %5Bcaf%C3%A9%20au%20lait%5D true -2147483648"));
     FlashUserText(host->client, "", "onText", false);
-    EXPECT_TRUE(host->Expect("OnNotify  false -2147483648"));
+    EXPECT_TRUE(host->Expect("OnNotify %5B%5D false -2147483648"));
 }
 
 TEST_F(ScriptInPlayer, AThrowingHandlerDoesNotStopLaterEvents)
