@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -121,6 +123,118 @@ TEST(ScriptEndsPlayback, NotifyPlaybackEndedEndsThePlayerAfterOnClose)
     while (report.Requests().empty() && std::chrono::steady_clock::now() < deadline)
         host.Pump();
     EXPECT_EQ(report.Requests(), std::vector<std::string>{"/closed"});
+}
+
+} // namespace
+
+namespace {
+
+// Starts a player with a control script written to a file.
+std::unique_ptr<ClientHost> PlayerWithScript(const TempDirectory& files, const std::string& script,
+                                             std::vector<std::pair<std::string, std::string>> parameters = {})
+{
+    parameters.push_back({"ks-jsactions", "file://" + files.Write("script.js", script)});
+    parameters.push_back({"src", "http://www.videosite.test/watch"});
+    return std::unique_ptr<ClientHost>(new ClientHost(parameters));
+}
+
+// Pumps the host for a while and reports whether line arrived meanwhile.
+bool ArrivesWithin(ClientHost& host, const std::string& line, std::chrono::milliseconds span)
+{
+    return host.listener.WaitFor(line, [&host] { host.Pump(); }, span);
+}
+
+TEST(ScriptTimersInPlayer, TimersRunBeforeThePageOnlyWithEarlyTimers)
+{
+    TempDirectory files;
+    const char* timer = "setTimeout(function () { kestu.notifyPlaybackResumed(); }, 0);"
+                        "kestu.onPause = function () { kestu.notifyPlaybackPaused(); };";
+    auto early = PlayerWithScript(files, timer);
+    ASSERT_TRUE(early->Expect("OnPlaybackStarted"));
+    EXPECT_TRUE(early->Expect("OnResumed")) << "earlyTimers defaults to true";
+    early->Close();
+
+    auto late = PlayerWithScript(files, std::string("kestu.earlyTimers = false;") + timer);
+    ASSERT_TRUE(late->Expect("OnPlaybackStarted"));
+    FlashPause(late->client);
+    ASSERT_TRUE(late->Expect("OnPaused"));
+    // Several 100 ms passes go by without the page (there is no engine here).
+    EXPECT_FALSE(ArrivesWithin(*late, "OnResumed", std::chrono::milliseconds(800)));
+}
+
+TEST(ScriptCookiesInPlayer, PresetCookiesAndSetCookieShareTheJar)
+{
+    TempDirectory files;
+    auto host = PlayerWithScript(files,
+                                 "kestu.onPause = function () {"
+                                 "  kestu.setCookie('added=3');"
+                                 "  kestu.showNotification(kestu.getCookie().split('; ').sort().join(','), 'x', 0);"
+                                 "};",
+                                 {{"ks-cookie", "first=1; second=2;"}});
+    ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
+    FlashPause(host->client);
+    EXPECT_TRUE(host->Expect("OnNotify %2Cadded%3D3%2Cfirst%3D1%2Csecond%3D2 x 0"));
+}
+
+class SiteLookupInPlayer : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv("KESTU_SCRIPT_SERVICE"); }
+
+    // A site script in the player's start directory, named after the site.
+    struct SiteScript {
+        SiteScript(const std::string& site, const std::string& content)
+            : path(std::string(KESTU_RUN_DIR) + "/" + site + ".js")
+        {
+            std::ofstream(path) << content;
+        }
+        ~SiteScript() { std::remove(path.c_str()); }
+        std::string path;
+    };
+
+    static std::unique_ptr<ClientHost> Player(const std::string& source,
+                                              std::vector<std::pair<std::string, std::string>> parameters = {})
+    {
+        parameters.push_back({"src", source});
+        return std::unique_ptr<ClientHost>(new ClientHost(parameters));
+    }
+
+    LocalHttpServer service;
+};
+
+const char kReportSource[] = "kestu.onPause = function () { kestu.showNotification(kestu.getParam('src'), 'x', 0); };";
+
+TEST_F(SiteLookupInPlayer, StartDirectoryScriptIsFoundAndRewritesTheSource)
+{
+    SiteScript site("kestusitelookup", std::string(kReportSource) +
+                                           "kestu.rewriteSrc = function (src) { return src + '#rewritten'; };");
+    auto host = Player("http://www.kestusitelookup.test/v");
+    ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
+    FlashPause(host->client);
+    EXPECT_TRUE(host->Expect("OnNotify http%3A%2F%2Fwww.kestusitelookup.test%2Fv%23rewritten x 0"));
+}
+
+TEST_F(SiteLookupInPlayer, DirectoryServiceIsAskedLast)
+{
+    setenv("KESTU_SCRIPT_SERVICE", service.HostAndPort().c_str(), 1);
+    service.Route("/apps/helper2/", {200, kReportSource});
+    auto host = Player("http://www.kestunolocal.test/v");
+    ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
+    FlashPause(host->client);
+    EXPECT_TRUE(host->Expect("OnNotify http%3A%2F%2Fwww.kestunolocal.test%2Fv x 0"));
+    EXPECT_EQ(service.Requests(),
+              std::vector<std::string>{"/apps/helper2/?v=4.0&u=http%3A%2F%2Fwww.kestunolocal.test%2Fv"});
+}
+
+TEST_F(SiteLookupInPlayer, NoLookupWhenTheHostNamesAScript)
+{
+    setenv("KESTU_SCRIPT_SERVICE", service.HostAndPort().c_str(), 1);
+    TempDirectory files;
+    auto host = Player("http://www.kestunolocal.test/v",
+                       {{"ks-jsactions", "file://" + files.Write("given.js", kReportSource)}});
+    ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
+    FlashPause(host->client);
+    EXPECT_TRUE(host->Expect("OnNotify http%3A%2F%2Fwww.kestunolocal.test%2Fv x 0")) << "a given script rewrites nothing";
+    EXPECT_TRUE(service.Requests().empty());
 }
 
 } // namespace
