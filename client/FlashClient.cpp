@@ -24,8 +24,7 @@ extern char** environ;
 
 namespace {
 
-// The player's programs and engine directory for this build's word size
-// (design.md section 3).
+// The player's programs and engine directory for this build's word size.
 #if defined(__x86_64__) || defined(__LP64__)
 constexpr const char* kPlayerProgram = "./pagehost-x86_64-linux";
 constexpr const char* kPreloadLibrary = "./drawhook-x86_64-linux.so";
@@ -178,7 +177,7 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
 
     frameFileSize = kFrameFileSize;
 
-    // The frame-buffer semaphore and file (Part 2.3).
+    // The frame-buffer semaphore and file.
     const char* failedStep = "create";
     semId = frame_semaphore::Create(&semKey, &failedStep);
     if (semId == -1) {
@@ -211,8 +210,8 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     Header().Fill(static_cast<uint32_t>(getpid()), static_cast<int32_t>(width), static_cast<int32_t>(height),
                   destPitch, crop);
 
-    // The frame-signal queue lives from Open to Close under a name of its own
-    // (design.md section 4). Without it frames are paced by time alone.
+    // The frame-signal queue lives from Open to Close under a name of its own.
+    // Without it frames are paced by time alone.
     ipcName = MakeUniqueQueueName();
     frameWaiter.Init(ipcName, true);
 

@@ -23,7 +23,7 @@ public:
     FlashClient(const FlashClient&) = delete;
     FlashClient& operator=(const FlashClient&) = delete;
 
-    // Launch and teardown (Part 6.1).
+    // Launch and teardown.
     int Open(int count, const char* const* names, const char* const* values);
     int Open(const char* url);
     void Close();

@@ -1,4 +1,4 @@
-// The exported C interface (Part 6.3): each function checks the handle and
+// The exported C interface: each function checks the handle and
 // forwards to one FlashClient operation.
 
 #include "FlashClient.h"

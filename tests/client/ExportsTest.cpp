@@ -1,4 +1,4 @@
-// The exported C interface (Part 6.3): the 27 functions under their plain
+// The exported C interface: the 27 functions under their plain
 // names, each safe with a null handle.
 
 #include "flashclient.h"

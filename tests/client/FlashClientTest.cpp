@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Header offsets of this build's layout (Part 2.3).
+// Header offsets of this build's layout.
 struct Offsets {
     size_t width, height, depth, requestedWidth, destPitch, cropLeft, windowId;
 };
@@ -142,7 +142,7 @@ protected:
     FlashClient client;
 };
 
-// Launch (Part 6.1).
+// Launch.
 
 TEST_F(FlashClientTest, OpenWithNoPairsStartsThePlayerWithTheFourChannelArguments)
 {
@@ -309,7 +309,7 @@ TEST_F(FlashClientTest, ASizeThatDoesNotFitTheFrameBufferFailsTheOpenCleanly)
     EXPECT_EQ(OpenWith("", {{"width", "1280"}, {"height", "720"}}), 1);
 }
 
-// The frame buffer (Part 2.3).
+// The frame buffer.
 
 TEST_F(FlashClientTest, TheFrameBufferFileHeaderAndSemaphoreAfterOpen)
 {
@@ -474,7 +474,7 @@ TEST_F(FlashClientTest, WithoutAFrameSignalQueueTheWaitStillPacesAndCallsOnNewFr
     EXPECT_EQ(listener.log.newFrames, standin::k64 ? 1 : 3);
 }
 
-// Commands (Part 6.2).
+// Commands.
 
 TEST_F(FlashClientTest, EveryCommandLeavesAsItsExactBytes)
 {
@@ -529,7 +529,7 @@ TEST_F(FlashClientTest, CommandsToAPlayerThatIsGoneAreLostQuietly)
     EXPECT_TRUE(standin::ProcessGone(pid));
 }
 
-// Events (Part 6.2).
+// Events.
 
 TEST_F(FlashClientTest, EveryEventReachesItsListenerSlot)
 {
@@ -664,7 +664,7 @@ TEST_F(FlashClientTest, ALargestFrameThatFitsIsAccepted)
     EXPECT_EQ(client.GetPitch() * client.GetHeight(), 10485760);
 }
 
-// Teardown (Part 6.1 with the reaping of design.md section 4).
+// Teardown (the player is reaped, never left a zombie).
 
 TEST_F(FlashClientTest, CloseRemovesTheFileTheSemaphoreTheQueueAndTheChild)
 {
@@ -720,6 +720,11 @@ TEST_F(FlashClientTest, APlayerThatIgnoresEverythingIsKilledAndReaped)
     const pid_t pid = folder.Pid();
     client.Close();
     EXPECT_EQ(folder.Commands(), "STOP\nSTOP\n");
+    long long first = 0, second = 0;
+    std::string stop1, stop2;
+    std::istringstream(folder.Record("lines")) >> first >> stop1 >> second >> stop2;
+    EXPECT_EQ(stop2, "STOP");
+    EXPECT_GE(second - first, 150) << "STOP lines go 200 ms apart while the player lives";
     EXPECT_EQ(folder.Record("signals"), "INT ignored\n");
     EXPECT_FALSE(folder.HasRecord("exit")) << "killed";
     EXPECT_TRUE(standin::ProcessGone(pid));
@@ -762,7 +767,11 @@ TEST_F(FlashClientTest, AClosedClientOpensAgainWithAFreshQueue)
     EXPECT_TRUE(client.FlashUpdate(2000000));
     EXPECT_EQ(listener.log.newFrames, 1);
     client.Close();
-    EXPECT_EQ(second.Commands(), "STOP\n");
+    // (An earlier update of this process may make this one send a ping.)
+    std::string commands = second.Commands();
+    if (commands.rfind("PING\n", 0) == 0)
+        commands.erase(0, 5);
+    EXPECT_EQ(commands, "STOP\n");
 }
 
 TEST_F(FlashClientTest, TwoClientsAtOnceUseTheirOwnQueuesFilesAndSemaphores)

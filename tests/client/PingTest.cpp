@@ -1,4 +1,4 @@
-// The keep-alive ping of FlashUpdate (Part 6.2). The last ping time belongs
+// The keep-alive ping of FlashUpdate. The last ping time belongs
 // to the whole process, so this test has a process of its own.
 
 #include "flashclient.h"

@@ -4,7 +4,7 @@
 // temporary working folder that holds the stand-in under the player's program
 // name, the stand-in's script and records, and a log of listener calls.
 // Nothing here includes the client library's headers, so that the host test
-// written from the specification alone can use it too.
+// written from the documented interface alone can use it too.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@
 
 namespace standin {
 
-// The names the client of this build starts (design.md section 3).
+// The names the client of this build starts.
 constexpr bool k64 = sizeof(void*) == 8;
 constexpr const char* kProgramName = k64 ? "pagehost-x86_64-linux" : "pagehost-i486-linux";
 constexpr const char* kPreloadName = k64 ? "drawhook-x86_64-linux.so" : "drawhook-i486-linux.so";

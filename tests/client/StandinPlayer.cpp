@@ -19,6 +19,7 @@
 //   stderr    where its standard error leads (/proc/self/fd/2)
 //   attach    "sem=ok|fail mm=ok|fail queue=ok|fail"
 //   commands  every byte read from standard input, as read
+//   lines     each command line with the time it was read: "<ms> <line>"
 //   signals   one line per SIGINT: "INT exit" or "INT ignored"
 //   exit      why it ended: "stop", "eof", "script", "sigint"
 //   mark-NAME files made by the script's "mark" steps; "mark-script-done" at its end
@@ -138,12 +139,15 @@ void Output(const std::string& bytes)
     WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
+// The exit record's path, made before any signal can come.
+char exitRecordPath[4096];
+
 void OnInterrupt(int)
 {
     if (exitOnInt) {
         if (signalsFd != -1)
             WriteAll(signalsFd, "INT exit\n", 9);
-        const int fd = open(RecordPath("exit").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = open(exitRecordPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd != -1) {
             WriteAll(fd, "sigint", 6);
             close(fd);
@@ -173,6 +177,11 @@ void ReadCommands()
         while ((end = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
+            const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+            const std::string timed = std::to_string(ms) + " " + line + "\n";
+            AppendRecord("lines", timed.data(), timed.size());
             {
                 std::lock_guard<std::mutex> lock(commandMutex);
                 commandLines.push_back(line);
@@ -384,6 +393,7 @@ int main(int argc, char** argv)
     Record("pid", std::to_string(getpid()));
 
     signalsFd = open(RecordPath("signals").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    std::snprintf(exitRecordPath, sizeof exitRecordPath, "%s", RecordPath("exit").c_str());
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, nullptr);

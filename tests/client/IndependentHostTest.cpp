@@ -1,4 +1,4 @@
-// A host written from the specification alone (Parts 6.2 and 6.3): its own
+// A host written from the documented interface alone: its own
 // declaration of IFlashPlayerListener and its own extern "C" declarations of
 // the functions it calls, linked against the built library without its
 // header. It drives the stand-in player byte for byte.
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-// The callback interface, slot by slot as Part 6.2 lists it.
+// The callback interface, slot by slot as documented.
 class IFlashPlayerListener {
 public:
     virtual ~IFlashPlayerListener() {}                                 // slots 0, 1
@@ -30,7 +30,7 @@ public:
     virtual void OnCanSetVolume(bool) = 0;                             // 18
 };
 
-// The exported functions, as Part 6.3 lists them; the handle is opaque here.
+// The exported functions as documented; the handle is opaque here.
 extern "C" {
 void* FlashCreate(int destPitch);
 int FlashOpen(void* client, int count, const char** names, const char** values);
@@ -87,7 +87,7 @@ public:
     standin::CallLog log;
 };
 
-TEST(SpecHost, DrivesThePlayerThroughTheLibraryByteForByte)
+TEST(IndependentHost, DrivesThePlayerThroughTheLibraryByteForByte)
 {
     standin::Folder folder;
     folder.Script("say START PLAYBACK\\n\n"
