@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Makes a WebM test clip with GStreamer's own test source (a moving ball,
+// so every frame differs). Answers the clip's path, empty on failure.
+std::string MakeTestClip(const std::string& directory, int framesPerSecond, int seconds);

@@ -1,0 +1,184 @@
+#include "Browser.h"
+
+#include "ChromeModel.h"
+#include "Embedding.h"
+#include "InputInjector.h"
+#include "LoadEventRelay.h"
+#include "PageView.h"
+
+namespace OSGK {
+namespace Impl {
+
+Browser* Browser::Create(Embedding* embedding, int width, int height)
+{
+    if (!embedding || embedding->initStage < 3 || width <= 0 || height <= 0)
+        return nullptr;
+    Browser* browser = new Browser(embedding, width, height);
+    if (!embedding->focusedBrowser)
+        embedding->FocusBrowser(browser);
+    return browser;
+}
+
+Browser::Browser(Embedding* owner, int width, int height) : embedding(owner), buffers(width, height)
+{
+    invalidRegion = cairo_region_create();
+    page = std::make_unique<PageView>(owner->Engine(), width, height,
+                                      [this](const cairo_region_t* region) { OnInvalidated(region); });
+    input = std::make_unique<InputInjector>(GTK_WIDGET(page->View()));
+    loadEvents = std::make_unique<LoadEventRelay>(page->View(), [this] { return eventsCallback; });
+    chrome = std::make_unique<ChromeModel>(*this, width, height);
+    g_signal_connect(page->Window(), "key-press-event", G_CALLBACK(UnhandledKey), this);
+    g_signal_connect(page->Window(), "key-release-event", G_CALLBACK(UnhandledKey), this);
+    g_signal_connect(page->View(), "authenticate", G_CALLBACK(Authenticate), this);
+    InvalidateAll();
+    Navigate("about:blank");
+}
+
+Browser::~Browser()
+{
+    if (embedding && embedding->focusedBrowser == this)
+        embedding->FocusBrowser(nullptr);
+    userData.reset();
+    g_signal_handlers_disconnect_by_data(page->Window(), this);
+    g_signal_handlers_disconnect_by_data(page->View(), this);
+    chrome.reset();
+    loadEvents.reset();
+    input.reset();
+    page.reset();
+    cairo_region_destroy(invalidRegion);
+}
+
+WebKitWebView* Browser::View() const
+{
+    return page->View();
+}
+
+void Browser::Navigate(const char* url)
+{
+    if (url)
+        webkit_web_view_load_uri(page->View(), url);
+}
+
+void Browser::Reload()
+{
+    webkit_web_view_reload(page->View());
+}
+
+std::string Browser::GetCurrentURL() const
+{
+    const char* uri = webkit_web_view_get_uri(page->View());
+    return uri ? uri : "";
+}
+
+void Browser::Resize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    buffers.Replace(width, height);
+    page->Resize(width, height);
+    chrome->Resized(width, height);
+    InvalidateAll();
+}
+
+void Browser::Invalidate()
+{
+    InvalidateAll();
+}
+
+void Browser::InvalidateAll()
+{
+    cairo_rectangle_int_t whole = {0, 0, buffers.Width(), buffers.Height()};
+    cairo_region_union_rectangle(invalidRegion, &whole);
+    dirtyLevel = 2;
+}
+
+void Browser::OnInvalidated(const cairo_region_t* region)
+{
+    cairo_rectangle_int_t whole = {0, 0, buffers.Width(), buffers.Height()};
+    cairo_region_t* clipped = cairo_region_copy(region);
+    cairo_region_intersect_rectangle(clipped, &whole);
+    if (!cairo_region_is_empty(clipped)) {
+        cairo_region_union(invalidRegion, clipped);
+        dirtyLevel = 2;
+    }
+    cairo_region_destroy(clipped);
+}
+
+void Browser::UpdateBrowser()
+{
+    if (!cairo_region_is_empty(invalidRegion) && page->IsAllocated()) {
+        page->Paint(buffers.Surface(), invalidRegion, antialias);
+        cairo_region_subtract(invalidRegion, invalidRegion);
+    }
+    if (dirtyLevel <= 0)
+        dirtyLevel = 1;
+}
+
+const unsigned char* Browser::LockData()
+{
+    if (unsigned char* again = buffers.RelockCurrent())
+        return again;
+    if (dirtyLevel == 2)
+        UpdateBrowser();
+    dirtyLevel = 0;
+    return buffers.Lock();
+}
+
+void Browser::UnlockData(const unsigned char* data)
+{
+    buffers.Unlock(data);
+}
+
+void Browser::SetAntialias(int type)
+{
+    if (type == antiAliasNone)
+        antialias = false;
+    else if (type == antiAliasGray || type == antiAliasSubpixel)
+        antialias = true;
+}
+
+OSGK_GeckoResult Browser::Focus()
+{
+    return embedding->FocusBrowser(this);
+}
+
+OSGK_GeckoResult Browser::DoFocus(bool focus, bool)
+{
+    if (focus) {
+        gtk_widget_grab_focus(GTK_WIDGET(page->View()));
+        focusWidget = GTK_WIDGET(page->View());
+    }
+    input->FocusChange(page->Window(), focus);
+    return OSGK_OK;
+}
+
+void Browser::ProcessToolkitEvents()
+{
+    gtk_main_iteration_do(FALSE);
+}
+
+bool Browser::SetUserData(uint32_t key, void* data, bool replace)
+{
+    if (!userData) {
+        userData = std::make_unique<std::unordered_map<uint32_t, void*>>();
+        userData->reserve(100);
+    }
+    if (!replace && userData->count(key))
+        return false;
+    (*userData)[key] = data;
+    return true;
+}
+
+bool Browser::GetUserData(uint32_t key, void** data) const
+{
+    if (!data || !userData)
+        return false;
+    auto found = userData->find(key);
+    if (found == userData->end())
+        return false;
+    *data = found->second;
+    return true;
+}
+
+} // namespace Impl
+} // namespace OSGK

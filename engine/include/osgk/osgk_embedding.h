@@ -1,0 +1,40 @@
+#pragma once
+
+/* Reference counting, embedding options and the embedding itself. */
+
+#include "osgk_types.h"
+
+OSGK_API int32_t osgk_addref(OSGK_BaseObject* obj);
+OSGK_API int32_t osgk_release(OSGK_BaseObject* obj);
+
+OSGK_API OSGK_EmbeddingOptions* osgk_embedding_options_create(void);
+OSGK_API void osgk_embedding_options_add_search_path(OSGK_EmbeddingOptions* options, const char* path);
+OSGK_API void osgk_embedding_options_add_components_path(OSGK_EmbeddingOptions* options, const char* path);
+OSGK_API void osgk_embedding_options_set_profile_dir(OSGK_EmbeddingOptions* options, const char* profileDir,
+                                                     const char* localProfileDir);
+
+#define OSGK_EMBEDDING_INTERFACE_VERSION 1
+
+OSGK_API OSGK_Embedding* osgk_embedding_create2(unsigned int apiVer, OSGK_EmbeddingOptions* options,
+                                                OSGK_GeckoResult* result);
+
+/* The engine has no component services: these answer null, and the
+   component manager refuses every registration. */
+OSGK_API void* osgk_embedding_get_gecko_service_manager(OSGK_Embedding* embedding);
+OSGK_API void* osgk_embedding_get_gecko_component_manager(OSGK_Embedding* embedding);
+OSGK_API void* osgk_embedding_get_gecko_component_registrar(OSGK_Embedding* embedding);
+OSGK_API OSGK_GeckoMem* osgk_embedding_get_gecko_mem(OSGK_Embedding* embedding);
+OSGK_API OSGK_ComponentMgr* osgk_embedding_get_component_mgr(OSGK_Embedding* embedding);
+OSGK_API int osgk_componentmgr_register_xpcom_factory(OSGK_ComponentMgr* mgr, const OSGK_CID* classID,
+                                                      const char* className, const char* contractID,
+                                                      void* factory, OSGK_GeckoResult* result);
+
+#define jsgPrivileged 0x1
+
+OSGK_API int osgk_embedding_register_js_global(OSGK_Embedding* embedding, const char* name,
+                                               const char* contractID, unsigned int flags,
+                                               OSGK_String** previousContract, OSGK_GeckoResult* result);
+
+OSGK_API void osgk_embedding_set_auto_focus(OSGK_Embedding* embedding, int autoFocus);
+OSGK_API int osgk_embedding_get_auto_focus(OSGK_Embedding* embedding);
+OSGK_API OSGK_GeckoResult osgk_embedding_clear_focus(OSGK_Embedding* embedding);

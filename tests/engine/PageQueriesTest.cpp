@@ -1,0 +1,74 @@
+#include "EngineTestSupport.h"
+#include "TestHttpServer.h"
+#include "impl/Browser.h"
+
+#include <gtest/gtest.h>
+
+using namespace EngineTest;
+
+namespace {
+
+const char* kMetaPage = R"(<html><head><meta charset="utf-8"><title>metas</title>
+<meta NAME="Kestu-Control" content="first.js">
+<meta name="kestu-control" content="second.js">
+<meta name="empty">
+<meta name="EMPTY" content="later">
+<meta name="ÄPFEL" content="non-ascii">
+</head><body></body></html>)";
+
+class PageQueriesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new TestHttpServer();
+        server->Serve("/meta.html", {200, "text/html", kMetaPage});
+    }
+    static void TearDownTestSuite() { delete server; }
+
+    void SetUp() override { ASSERT_TRUE(LoadPage(browser, server->Url("/meta.html"))); }
+
+    static TestHttpServer* server;
+    OSGK::Browser browser{SharedEmbedding(), 320, 200};
+};
+
+TestHttpServer* PageQueriesTest::server = nullptr;
+
+TEST_F(PageQueriesTest, MetaTagsMatchTheirNameWithoutAsciiCaseAndTheFirstWins)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"kestu-control", "first.js"}, {"KESTU-CONTROL", "first.js"}, {"empty", ""},
+        {"absent", ""},                {"äpfel", ""},                 {"ÄPFEL", "non-ascii"},
+    };
+    for (const auto& [name, content] : cases)
+        EXPECT_EQ(content, browser.GetMetaTag(name)) << name;
+}
+
+TEST_F(PageQueriesTest, PageScriptsAnswerTheirResultAsText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 + 1", "2"},
+        {"'text'", "text"},
+        {"document.title", "metas"},
+        {"var kept = 5; kept * 2", "10"},
+        {"kept", "5"},
+        {"[1, 2]", "1,2"},
+        {"null", "null"},
+        {"true", "true"},
+        {"undefined", ""},
+        {"throw new Error('no')", ""},
+        {"this is not a script", ""},
+    };
+    for (const auto& [script, result] : cases)
+        EXPECT_EQ(result, browser.EvaluateJavascript(script)) << script;
+}
+
+TEST_F(PageQueriesTest, AStuckPageScriptAnswersEmptyAndThePageCanBeLoadedAgain)
+{
+    OSGK::Impl::Browser::SetScriptDeadline(1000);
+    EXPECT_EQ("", browser.EvaluateJavascript("for (;;) {}"));
+    OSGK::Impl::Browser::SetScriptDeadline(10000);
+    ASSERT_TRUE(LoadPage(browser, server->Url("/meta.html")));
+    EXPECT_EQ("metas", browser.EvaluateJavascript("document.title"));
+}
+
+} // namespace
