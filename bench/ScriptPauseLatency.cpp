@@ -23,7 +23,7 @@ std::string WriteControlScript()
     return path;
 }
 
-double Milliseconds(RecordingListener::Clock::duration duration)
+double Milliseconds(HostEventRecorder::Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -42,8 +42,8 @@ int main()
             return 1;
         }
         for (int round = 0; round < kRounds; ++round) {
-            RecordingListener::Entry paused;
-            const auto sent = RecordingListener::Clock::now();
+            HostEventRecorder::Entry paused;
+            const auto sent = HostEventRecorder::Clock::now();
             FlashPause(host.client);
             if (!host.listener.WaitFor("OnPaused", [&host] { host.Pump(); }, std::chrono::seconds(10), &paused)) {
                 std::fprintf(stderr, "round %d: no OnPaused\n", round);

@@ -1,11 +1,10 @@
+#include "CommandOutcome.h"
 #include "PlayerHost.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// With the command trace on, each executed command leaves a line
-// "kestu-command <time> <command> => <what it did>" on standard error.
 class PlayerCommands : public ::testing::Test {
 protected:
     PlayerCommands() : player(Options()) {}
@@ -26,27 +25,7 @@ protected:
         return Outcome(command);
     }
 
-    // What the player did with the command, the first time after the last
-    // one asked for.
-    std::string Outcome(const std::string& command)
-    {
-        const std::string executed = command + " => ";
-        auto traceOf = [&](const std::string& line) {
-            if (line.rfind("kestu-command ", 0) != 0)
-                return std::string::npos;
-            const size_t afterTime = line.find(' ', 14);
-            if (afterTime == std::string::npos || line.compare(afterTime + 1, executed.size(), executed) != 0)
-                return std::string::npos;
-            return afterTime + 1 + executed.size();
-        };
-        std::string trace;
-        size_t at = 0;
-        if (!player.Diagnostics().WaitFor([&](const std::string& line) { return traceOf(line) != std::string::npos; },
-                                          kPatience, &trace, traced, &at))
-            return "(not executed)";
-        traced = at + 1;
-        return trace.substr(traceOf(trace));
-    }
+    std::string Outcome(const std::string& command) { return outcomes.Of(command); }
 
     std::vector<std::string> StandInReports(const std::string& window)
     {
@@ -58,7 +37,7 @@ protected:
     }
 
     PlayerHost player;
-    size_t traced = 0;
+    CommandOutcome outcomes{player.Diagnostics()};
 };
 
 TEST_F(PlayerCommands, KeysAndPointerInputReachOnlyTheActiveWindow)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingListener.h"
+#include "HostEventRecorder.h"
 
 #include <string>
 #include <utility>
@@ -42,5 +42,5 @@ public:
 
     FlashClient* client = nullptr;
     bool opened = false;
-    RecordingListener listener;
+    HostEventRecorder listener;
 };

@@ -21,6 +21,7 @@
 //   env NAME                    reports the player's environment variable
 //   unlockregion 0|1            takes and lends back the frame lock
 //   mouse                       reports the registry's pointer position
+//   pid                         reports the player's process id
 
 #include "Gtk2Image.h"
 #include "IWindowWidget.h"
@@ -231,6 +232,8 @@ void Execute(const std::string& line)
     } else if (command == "unlockregion") {
         registry->LockGlobalSurface();
         registry->UnlockGlobalSurface(Number(words, 1) != 0);
+    } else if (command == "pid") {
+        Report("pid " + std::to_string(getpid()));
     } else if (command == "mouse") {
         Report("mouse " + std::to_string(registry->GetMouseX()) + " " + std::to_string(registry->GetMouseY()));
     }

@@ -12,7 +12,7 @@
 // A host's listener that writes down every callback as one line ("OnPaused",
 // "OnProgress -1", "OnNotify a%20b x 5") with the time it arrived, for tests
 // and benchmarks that drive the real client and player.
-class RecordingListener : public IFlashPlayerListener {
+class HostEventRecorder : public IFlashPlayerListener {
 public:
     using Clock = std::chrono::steady_clock;
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LineCollector.h"
+#include "StandIn.h"
+
+#include <memory>
+#include <string>
+
+// A run directory for a host that starts the player through flashclient
+// with the stand-in plug-in elements: the build's drawhook and engine
+// directory, and under the player's name a script that starts the real
+// pagehost with the stand-ins preloaded beside drawhook and its standard
+// error sent to the test. The stand-ins' control and the command trace reach
+// the player through the host's environment, which the client passes on.
+class ClientRunDirectory {
+public:
+    ClientRunDirectory();
+    ~ClientRunDirectory();
+    ClientRunDirectory(const ClientRunDirectory&) = delete;
+    ClientRunDirectory& operator=(const ClientRunDirectory&) = delete;
+
+    const std::string& Path() const { return directory; }
+    // The player's standard error.
+    LineCollector& Diagnostics() { return *diagnostics; }
+    bool Do(const std::string& standInCommand) { return standIn.Run(*diagnostics, standInCommand); }
+
+private:
+    std::string directory;
+    StandIn standIn;
+    std::unique_ptr<LineCollector> diagnostics;
+};
