@@ -32,6 +32,8 @@ void BrowserWrapper::RaiseWindowEvent(const char* handler, KestuWindow* window)
         return;
     ContextScope scope(isolate, context);
     v8::Local<v8::Value> widget = WrapKestuWindow(window);
+    if (widget.IsEmpty())
+        return;
     RaiseEvent(handler, 1, &widget);
 }
 

@@ -13,9 +13,11 @@ struct Platform {
     std::unique_ptr<v8::ArrayBuffer::Allocator> allocator;
 };
 
+// Never destroyed: isolates may still be disposed by static destructors at
+// exit.
 Platform& SharedPlatform()
 {
-    static Platform shared;
+    static Platform& shared = *new Platform;
     static std::once_flag once;
     std::call_once(once, [] {
         v8::V8::InitializeICU();

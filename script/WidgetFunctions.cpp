@@ -19,10 +19,11 @@ namespace {
 constexpr int kWindowField = 0;
 constexpr int kSerialField = 1;
 
+// An own data property, whatever setters the script put on the prototypes.
 void SetInteger(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name, int value)
 {
     v8::Isolate* isolate = context->GetIsolate();
-    object->Set(context, NewString(isolate, name), v8::Integer::New(isolate, value)).Check();
+    object->CreateDataProperty(context, NewString(isolate, name), v8::Integer::New(isolate, value)).IsNothing();
 }
 
 int ArgInt(const BrowserWrapper::Args& args, int i)
@@ -104,7 +105,7 @@ void BrowserWrapper::GetWidgets(const Args& args)
     v8::Local<v8::Context> current = isolate->GetCurrentContext();
     v8::Local<v8::Array> widgets = v8::Array::New(isolate, static_cast<int>(windows.size()));
     for (size_t i = 0; i < windows.size(); ++i)
-        widgets->Set(current, static_cast<uint32_t>(i), host->WrapKestuWindow(windows[i])).Check();
+        widgets->CreateDataProperty(current, static_cast<uint32_t>(i), host->WrapKestuWindow(windows[i])).IsNothing();
     args.GetReturnValue().Set(widgets);
 }
 
@@ -112,8 +113,11 @@ void BrowserWrapper::GetActiveWidget(const Args& args)
 {
     v8::HandleScope handles(args.GetIsolate());
     KestuWindow* active = KestuWindowManager::GetInstance()->GetActiveWindow();
+    v8::Local<v8::Object> widget;
     if (active)
-        args.GetReturnValue().Set(Current(args.GetIsolate())->WrapKestuWindow(active));
+        widget = Current(args.GetIsolate())->WrapKestuWindow(active);
+    if (!widget.IsEmpty())
+        args.GetReturnValue().Set(widget);
 }
 
 void BrowserWrapper::SetDefaultCrop(const Args& args)

@@ -114,6 +114,12 @@ TEST_F(Widgets, RegistryFunctions)
     second.SetActive(true);
     EXPECT_EQ(Eval("kestu.getActiveWidget().width"), "600");
     EXPECT_EQ(Eval("kestu.getActiveWidget() === kestu.getActiveWidget()"), "false");
+    EXPECT_EQ(Eval("Object.defineProperty(Array.prototype, 0, { set() { throw new Error('trap'); } });"
+                   "Object.defineProperty(Object.prototype, 'width', { set() { throw new Error('trap'); } });"
+                   "var all = kestu.getWidgets(); delete Array.prototype[0]; delete Object.prototype.width;"
+                   "all.length + ':' + all[0].width"),
+              "3:640")
+        << "setters on the prototypes neither trap nor stop the lists";
     Eval("kestu.setDefaultCrop(1, 2, 3, 4)");
     EXPECT_EQ(manager->GetDefaultCropLeft() + manager->GetDefaultCropTop() * 10 + manager->GetDefaultCropRight() * 100 +
                   manager->GetDefaultCropBottom() * 1000,
