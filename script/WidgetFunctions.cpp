@@ -104,8 +104,11 @@ void BrowserWrapper::GetWidgets(const Args& args)
     const std::vector<KestuWindow*> windows = KestuWindowManager::GetInstance()->GetWindows();
     v8::Local<v8::Context> current = isolate->GetCurrentContext();
     v8::Local<v8::Array> widgets = v8::Array::New(isolate, static_cast<int>(windows.size()));
-    for (size_t i = 0; i < windows.size(); ++i)
-        widgets->CreateDataProperty(current, static_cast<uint32_t>(i), host->WrapKestuWindow(windows[i])).IsNothing();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        v8::Local<v8::Object> widget = host->WrapKestuWindow(windows[i]);
+        if (!widget.IsEmpty())
+            widgets->CreateDataProperty(current, static_cast<uint32_t>(i), widget).IsNothing();
+    }
     args.GetReturnValue().Set(widgets);
 }
 
