@@ -35,7 +35,7 @@ test64: build
 test32: build32
 	cd $(BUILD32) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-test: test64 test32
+test: test64 test32 test-san
 
 install: build build32
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -45,4 +45,24 @@ run: build
 	@./scripts/run-main $(BUILD) $(URL)
 
 clean:
-	rm -rf $(BUILD) $(BUILD32) $(PREFIX)
+	rm -rf $(BUILD) $(BUILD32) $(SANBUILD) $(PREFIX)
+
+# Sanitizer tree: clang, ASan and UBSan on everything it builds, the parsers'
+# fuzz targets, and only the folders listed in cmake/Sanitize.cmake.
+# test-san runs each fuzz target once over its seed corpus and the unit
+# tests of those folders; fuzz runs each target for FUZZ_SECONDS.
+SANBUILD     ?= build-san
+FUZZ_SECONDS ?= 60
+
+.PHONY: build-san test-san fuzz
+
+build-san: deps
+	cmake -S . -B $(SANBUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTU_SANITIZE=ON >/dev/null
+	cmake --build $(SANBUILD) -j $(JOBS)
+
+test-san: build-san
+	cd $(SANBUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+fuzz: build-san
+	@./scripts/run-fuzzers $(SANBUILD) $(FUZZ_SECONDS)
