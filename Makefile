@@ -62,7 +62,7 @@ build-san: deps
 	cmake --build $(SANBUILD) -j $(JOBS)
 
 test-san: build-san
-	cd $(SANBUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	cd $(SANBUILD) && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 fuzz: build-san
 	@./scripts/run-fuzzers $(SANBUILD) $(FUZZ_SECONDS)

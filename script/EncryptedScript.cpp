@@ -43,7 +43,7 @@ bool HasMarker(const std::string& body)
 
 Result Decipher(const std::string& body, const ScriptKeys& keys)
 {
-    const std::string text = body.substr(kMarkerLength);
+    const std::string text = body.size() > kMarkerLength ? body.substr(kMarkerLength) : std::string();
     const size_t size = base64::DecodedSize(text);
     std::vector<uint8_t> decoded(size + 1, 0);
     base64::Decode(text, decoded.data(), size);

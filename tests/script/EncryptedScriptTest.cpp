@@ -56,6 +56,7 @@ TEST(EncryptedScript, MarkerAloneIsAnEmptyScript)
     EXPECT_FALSE(encrypted_script::HasMarker("0XQ7RA..."));
     EXPECT_FALSE(encrypted_script::HasMarker("0xq7r"));
     EXPECT_EQ(encrypted_script::Decipher("0xq7ra", BothKeys()).script, "");
+    EXPECT_EQ(encrypted_script::Decipher("0x", BothKeys()).script, "") << "a body shorter than the marker";
 }
 
 TEST(EncryptedScript, MissingKeyFailsWithAClearMessage)

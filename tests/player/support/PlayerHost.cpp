@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -160,9 +161,15 @@ bool PlayerHost::WaitForExit(std::chrono::milliseconds timeout, int* status)
     return reaped || WaitUntil([&] { return reaped = waitpid(pid, status, WNOHANG) == pid; }, timeout);
 }
 
+// A player that does not start says why on its standard error.
 bool PlayerHost::WaitForStart()
 {
-    return events->WaitForLine("START PLAYBACK", kPatience);
+    if (events->WaitForLine("START PLAYBACK", kPatience))
+        return true;
+    std::fprintf(stderr, "the player did not start; it wrote:\n");
+    for (const std::string& line : diagnostics->Lines())
+        std::fprintf(stderr, "  %s\n", line.c_str());
+    return false;
 }
 
 bool PlayerHost::Do(const std::string& standInCommand)
