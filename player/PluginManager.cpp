@@ -2,6 +2,7 @@
 
 #include "CompositingMode.h"
 #include "KestuWindowManager.h"
+#include "ScriptPlayerBridge.h"
 
 #include <curl/curl.h>
 #include <sys/mman.h>
@@ -17,7 +18,11 @@ PluginManager* PluginManager::GetInstance()
     return &instance;
 }
 
-PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment()) {}
+PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment())
+{
+    static ScriptPlayerBridge scriptPlayer;
+    scriptHost.SetPlayer(&scriptPlayer);
+}
 
 PluginManager::~PluginManager() = default;
 

@@ -2,6 +2,7 @@
 
 #include "BrowserEventCallback.h"
 #include "BrowserWrapper.h"
+#include "CookieJar.h"
 #include "CommandReader.h"
 #include "FrameBuffer.h"
 #include "IKestuWindowsListener.h"
@@ -61,6 +62,15 @@ public:
     std::string GetURL() const;
     // An absent name yields the empty string and leaves an empty entry.
     std::string GetParam(const std::string& name);
+    // Runs a script in the page; "" without a page.
+    std::string RunInBrowser(const std::string& code);
+
+    // Cookies: the jar's path, the cookie domain of a URL (of the page for an
+    // empty one), the page domain's cookies, and adding one.
+    std::string GetCookieJar() const;
+    std::string GetDomain(const std::string& u) const;
+    std::string GetCookie();
+    std::string SetCookie(const std::string& text);
 
     // Commands from the host.
     static gboolean ProcessInputTimerCallback(gpointer data);
@@ -149,7 +159,7 @@ private:
     void ShowPageInMainWindow(const PixelBlock& page);
     void DetachFrameBuffer();
 
-    std::string cookieJarPath;
+    CookieJar cookieJar;
     std::string url;
     std::string ipcName;
     IpcEventPoster imagePoster;

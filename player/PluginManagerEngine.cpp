@@ -5,10 +5,6 @@
 
 #include "PluginManager.h"
 
-// Looks for the site's control script by the source's domain; sets
-// actionsLoaded when one was loaded.
-void PluginManager::LoadDomainActions(const std::string& source) {}
-
 // Engine embedding (profile directory from KESTU_CACHE_FOLDER unless the
 // script's "disableProfile") and mainBrowser of browserWidth × browserHeight.
 void PluginManager::StartEngine() {}
@@ -35,6 +31,12 @@ void PluginManager::NavigateBrowsers(const std::string& preloaderUrl)
 }
 
 void PluginManager::NavigateMainBrowserToBlank() {}
+
+// The page's script result as text; "" without a page.
+std::string PluginManager::RunInBrowser(const std::string& code)
+{
+    return std::string();
+}
 
 void PluginManager::InvalidateMainBrowser() {}
 

@@ -136,22 +136,6 @@ bool PluginManager::AttachFrameBuffer()
     return true;
 }
 
-// The cookie jar of this process; the cookies given at start-up go into it
-// when cookie handling is built.
-void PluginManager::PrepareCookieJar()
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/tmp/ks-fw-cookie-%lu.dmp", static_cast<unsigned long>(getpid()));
-    cookieJarPath = path;
-    unlink(path);
-}
-
-void PluginManager::RemoveCookieJar()
-{
-    if (!cookieJarPath.empty())
-        unlink(cookieJarPath.c_str());
-}
-
 void PluginManager::InstallTimers()
 {
     inputTimer = g_timeout_add(50, ProcessInputTimerCallback, nullptr);

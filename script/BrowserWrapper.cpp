@@ -1,49 +1,142 @@
 #include "BrowserWrapper.h"
 
-// Neutral bodies until the V8 control-script host fills them in.
+#include "ContextScope.h"
+#include "ScriptValues.h"
+#include "V8Engine.h"
+
+using script_values::NewString;
+
+namespace {
+
+constexpr uint32_t kHostSlot = 0;
+
+} // namespace
+
+BrowserWrapper::BrowserWrapper() = default;
+
+BrowserWrapper::~BrowserWrapper()
+{
+    DeInit();
+}
 
 bool BrowserWrapper::Init(const char* source)
 {
+    if (isolate)
+        return true;
+    isolate = v8engine::NewIsolate();
+    isolate->SetData(kHostSlot, this);
+    {
+        v8::Isolate::Scope isolateScope(isolate);
+        v8::HandleScope handles(isolate);
+        v8::Local<v8::ObjectTemplate> global = v8::ObjectTemplate::New(isolate);
+        BuildTemplates(global);
+        context.Reset(isolate, v8::Context::New(isolate, nullptr, global));
+    }
+    if (source)
+        InitActions(source);
     return true;
 }
 
-void BrowserWrapper::DeInit() {}
-
-std::string BrowserWrapper::RewriteSrc(const std::string& src)
+void BrowserWrapper::DeInit()
 {
-    return src;
+    if (!isolate)
+        return;
+    // Pending timers never run; their handles go before the isolate does.
+    timers.Clear();
+    widgetTemplate.Reset();
+    context.Reset();
+    v8engine::DisposeIsolate(isolate);
+    isolate = nullptr;
 }
 
-bool BrowserWrapper::GetBoolKestuProp(const char* name, bool defaultValue)
+void BrowserWrapper::SetPlayer(IScriptPlayer* newPlayer)
 {
-    return defaultValue;
+    player = newPlayer;
 }
 
-int BrowserWrapper::GetIntKestuProp(const char* name, int defaultValue)
+IScriptPlayer* BrowserWrapper::GetPlayer() const
 {
-    return defaultValue;
+    return player;
+}
+
+BrowserWrapper* BrowserWrapper::Current(v8::Isolate* isolate)
+{
+    return static_cast<BrowserWrapper*>(isolate->GetData(kHostSlot));
+}
+
+v8::Local<v8::Context> BrowserWrapper::GetContext() const
+{
+    return context.Get(isolate);
+}
+
+const char* BrowserWrapper::GetPlatform()
+{
+    return "Linux";
+}
+
+namespace {
+
+v8::Local<v8::Object> GlobalObjectNamed(v8::Local<v8::Context> context, const char* name)
+{
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::EscapableHandleScope handles(isolate);
+    v8::Context::Scope contextScope(context);
+    v8::TryCatch guard(isolate);
+    v8::Local<v8::Value> value;
+    if (!context->Global()->Get(context, NewString(isolate, name)).ToLocal(&value) || !value->IsObject())
+        return v8::Local<v8::Object>();
+    return handles.Escape(value.As<v8::Object>());
+}
+
+} // namespace
+
+v8::Local<v8::Object> BrowserWrapper::GetKestuObject(v8::Local<v8::Context> context)
+{
+    return GlobalObjectNamed(context, "kestu");
+}
+
+v8::Local<v8::Object> BrowserWrapper::GetBrowserObject(v8::Local<v8::Context> context)
+{
+    return GlobalObjectNamed(context, "browser");
+}
+
+v8::MaybeLocal<v8::Value> BrowserWrapper::KestuProperty(v8::Local<v8::Context> context, const char* name)
+{
+    v8::EscapableHandleScope handles(isolate);
+    v8::TryCatch guard(isolate);
+    v8::Local<v8::Object> kestu = GetKestuObject(context);
+    if (kestu.IsEmpty())
+        return v8::MaybeLocal<v8::Value>();
+    v8::Local<v8::String> key = NewString(isolate, name);
+    v8::Local<v8::Value> value;
+    if (!kestu->Has(context, key).FromMaybe(false) || !kestu->Get(context, key).ToLocal(&value))
+        return v8::MaybeLocal<v8::Value>();
+    return handles.Escape(value);
+}
+
+template <typename T, typename Convert>
+T BrowserWrapper::ReadKestuProp(const char* name, T defaultValue, Convert convert)
+{
+    if (!isolate)
+        return defaultValue;
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Value> value;
+    if (!KestuProperty(scope.Context(), name).ToLocal(&value))
+        return defaultValue;
+    return convert(isolate, value);
 }
 
 std::string BrowserWrapper::GetStringKestuProp(const char* name, const std::string& defaultValue)
 {
-    return defaultValue;
+    return ReadKestuProp(name, defaultValue, script_values::Text);
 }
 
-void BrowserWrapper::JSInitialize() {}
-void BrowserWrapper::JSClose() {}
-void BrowserWrapper::JSPlay() {}
-void BrowserWrapper::JSPause() {}
-void BrowserWrapper::JSStep(bool back) {}
-void BrowserWrapper::JSBigStep(bool back) {}
-void BrowserWrapper::JSLeft() {}
-void BrowserWrapper::JSRight() {}
-void BrowserWrapper::JSUp() {}
-void BrowserWrapper::JSDown() {}
-void BrowserWrapper::JSEnter() {}
-void BrowserWrapper::JSBack() {}
-void BrowserWrapper::JSVolume(int volume) {}
-void BrowserWrapper::JSActivateExt(int id) {}
-void BrowserWrapper::JSActivateKeyboardCallback(const std::string& name, const std::string& text, bool confirmed) {}
-void BrowserWrapper::JSNewWindow(KestuWindow* window) {}
-void BrowserWrapper::JSPreCreateWindow(KestuWindow* window) {}
-void BrowserWrapper::ExpireTimers() {}
+int BrowserWrapper::GetIntKestuProp(const char* name, int defaultValue)
+{
+    return ReadKestuProp(name, defaultValue, script_values::Int32);
+}
+
+bool BrowserWrapper::GetBoolKestuProp(const char* name, bool defaultValue)
+{
+    return ReadKestuProp(name, defaultValue, script_values::Truthy);
+}

@@ -2,6 +2,7 @@
 
 #include "CompositingMode.h"
 #include "KestuWindowManager.h"
+#include "WindowLifetimes.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -17,12 +18,14 @@ KestuWindow::KestuWindow(IWindowWidget* widget) : useRealWindow(UseXCompositeFro
     cropTop = manager->GetDefaultCropTop();
     cropRight = manager->GetDefaultCropRight();
     cropBottom = manager->GetDefaultCropBottom();
+    window_lifetimes::Born(this);
 }
 
 // A window deleted while still registered would leave the registry pointing
 // at freed memory, so it unregisters itself first.
 KestuWindow::~KestuWindow()
 {
+    window_lifetimes::Died(this);
     if (IsCreated())
         Destroy();
 }

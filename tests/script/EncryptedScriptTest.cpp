@@ -1,68 +1,12 @@
 #include "Base64.h"
 #include "EncryptedScript.h"
+#include "ScriptCipher.h"
 
 #include <gtest/gtest.h>
 
-#include <glib.h>
-#include <nettle/blowfish.h>
-#include <vector>
-
 namespace {
 
-const ScriptKeys::Key kDefaultKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-const ScriptKeys::Key kAlternateKey = {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06, 0x17,
-                                       0x28, 0x39, 0x4A, 0x5B, 0x6C, 0x7D, 0x8E, 0x9F};
-
-ScriptKeys BothKeys()
-{
-    ScriptKeys keys;
-    keys.defaultKey = kDefaultKey;
-    keys.alternateKey = kAlternateKey;
-    return keys;
-}
-
-// Enciphers an area the way the script tool does: each 16-byte group holds a
-// Blowfish block's halves little-endian at 0 and 8; the bytes at 4 and 12
-// stay plain.
-std::vector<uint8_t> EncipherArea(std::vector<uint8_t> area, const ScriptKeys::Key& key)
-{
-    blowfish_ctx cipher;
-    blowfish128_set_key(&cipher, key.data());
-    for (size_t i = 0; i + 12 <= area.size(); i += 16) {
-        uint8_t block[8];
-        for (int b = 0; b < 4; ++b) {
-            block[b] = area[i + 3 - b];
-            block[4 + b] = area[i + 8 + 3 - b];
-        }
-        blowfish_encrypt(&cipher, 8, block, block);
-        for (int b = 0; b < 4; ++b) {
-            area[i + 3 - b] = block[b];
-            area[i + 8 + 3 - b] = block[4 + b];
-        }
-    }
-    return area;
-}
-
-std::string EncryptedFile(const std::vector<uint8_t>& decoded, const std::string& trailer = "")
-{
-    gchar* text = g_base64_encode(decoded.data(), decoded.size());
-    std::string file = std::string("0xq7ra") + text + trailer;
-    g_free(text);
-    return file;
-}
-
-std::vector<uint8_t> Bytes(const std::string& text, size_t length)
-{
-    std::vector<uint8_t> bytes(length, 0);
-    std::copy(text.begin(), text.begin() + std::min(text.size(), length), bytes.begin());
-    return bytes;
-}
-
-std::vector<uint8_t> WithSelector(std::vector<uint8_t> area)
-{
-    area.insert(area.begin(), {0x00, 0x01});
-    return area;
-}
+using namespace script_cipher;
 
 TEST(EncryptedScript, DefaultAndAlternateKeysDecipherWholeGroups)
 {

@@ -1,0 +1,52 @@
+// The player's side of the control script: the site lookup, and the cookie
+// jar that the script's requests and cookie functions share.
+#include "PluginManager.h"
+
+#include "DomainActions.h"
+#include "UrlText.h"
+
+#include <unistd.h>
+
+void PluginManager::LoadDomainActions(const std::string& source)
+{
+    if (actionsLoaded)
+        return;
+    const std::string page = source.empty() ? url : source;
+    actionsLoaded = domain_actions::Load(
+        page, [this](const std::string& location) { return scriptHost.InitActions(location.c_str()); });
+}
+
+// The jar of this process, with the cookies the host gave for the page.
+void PluginManager::PrepareCookieJar()
+{
+    if (!cookieJar.Create(CookieJar::PathForProcess(static_cast<unsigned long>(getpid()))))
+        return;
+    const auto cookies = params.find("ks-cookie");
+    if (cookies != params.end())
+        cookieJar.Preset(cookies->second, GetDomain(""));
+}
+
+void PluginManager::RemoveCookieJar()
+{
+    cookieJar.Remove();
+}
+
+std::string PluginManager::GetCookieJar() const
+{
+    return cookieJar.Path();
+}
+
+std::string PluginManager::GetDomain(const std::string& u) const
+{
+    return url_text::GetDomain(u.empty() ? url : u);
+}
+
+std::string PluginManager::GetCookie()
+{
+    return cookieJar.Get(GetDomain(""));
+}
+
+std::string PluginManager::SetCookie(const std::string& text)
+{
+    return cookieJar.Set(text, GetDomain(""));
+}

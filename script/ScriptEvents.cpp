@@ -1,0 +1,141 @@
+// Events the player raises in the control script: handlers stored on the
+// "kestu" object, called with "kestu" as "this".
+#include "BrowserWrapper.h"
+
+#include "ContextScope.h"
+#include "ScriptValues.h"
+
+using script_values::NewString;
+
+void BrowserWrapper::RaiseEvent(const char* handler, int argc, v8::Local<v8::Value>* argv)
+{
+    if (!isolate)
+        return;
+    v8::Local<v8::Context> current = context.Get(isolate);
+    v8::Local<v8::Value> function;
+    if (!KestuProperty(current, handler).ToLocal(&function) || !function->IsFunction())
+        return;
+    v8::TryCatch guard(isolate);
+    function.As<v8::Function>()->Call(current, GetKestuObject(current), argc, argv).IsEmpty();
+}
+
+void BrowserWrapper::RaiseIntEvent(const char* handler, int value)
+{
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Value> argument = v8::Integer::New(isolate, value);
+    RaiseEvent(handler, 1, &argument);
+}
+
+void BrowserWrapper::RaiseWindowEvent(const char* handler, KestuWindow* window)
+{
+    if (!isolate)
+        return;
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Value> widget = WrapKestuWindow(window);
+    if (widget.IsEmpty())
+        return;
+    RaiseEvent(handler, 1, &widget);
+}
+
+void BrowserWrapper::RaisePlainEvent(const char* handler)
+{
+    if (!isolate)
+        return;
+    ContextScope scope(isolate, context);
+    RaiseEvent(handler);
+}
+
+void BrowserWrapper::JSInitialize() { RaisePlainEvent("onInit"); }
+void BrowserWrapper::JSClose() { RaisePlainEvent("onClose"); }
+void BrowserWrapper::JSDocumentLoading() { RaisePlainEvent("onDocumentLoading"); }
+void BrowserWrapper::JSDocumentLoaded() { RaisePlainEvent("onDocumentLoaded"); }
+void BrowserWrapper::JSPlay() { RaisePlainEvent("onPlay"); }
+void BrowserWrapper::JSPause() { RaisePlainEvent("onPause"); }
+void BrowserWrapper::JSLeft() { RaisePlainEvent("onLeft"); }
+void BrowserWrapper::JSRight() { RaisePlainEvent("onRight"); }
+void BrowserWrapper::JSUp() { RaisePlainEvent("onUp"); }
+void BrowserWrapper::JSDown() { RaisePlainEvent("onDown"); }
+void BrowserWrapper::JSEnter() { RaisePlainEvent("onEnter"); }
+void BrowserWrapper::JSBack() { RaisePlainEvent("onBack"); }
+void BrowserWrapper::JSStep(bool back) { RaisePlainEvent(back ? "onBack" : "onSkip"); }
+void BrowserWrapper::JSBigStep(bool back) { RaisePlainEvent(back ? "onBigBack" : "onBigSkip"); }
+
+void BrowserWrapper::JSNotifyURL(const char* url)
+{
+    if (!isolate)
+        return;
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Value> argument = NewString(isolate, url ? url : "");
+    RaiseEvent("onNotifyUrl", 1, &argument);
+}
+
+void BrowserWrapper::JSPreCreateWindow(KestuWindow* window)
+{
+    RaiseWindowEvent("onPreCreateWindow", window);
+}
+
+void BrowserWrapper::JSNewWindow(KestuWindow* window)
+{
+    RaiseWindowEvent("onNewWindow", window);
+}
+
+void BrowserWrapper::JSSetFullScreen(KestuWindow* window)
+{
+    RaiseWindowEvent("onSetFullScreen", window);
+}
+
+void BrowserWrapper::JSVolume(int volume)
+{
+    if (!isolate)
+        return;
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Object> kestu = GetKestuObject(scope.Context());
+    if (!kestu.IsEmpty()) {
+        v8::TryCatch guard(isolate);
+        kestu->Set(scope.Context(), NewString(isolate, "currentVolume"), v8::Integer::New(isolate, volume)).IsNothing();
+    }
+    RaiseIntEvent("onSetVolume", volume);
+}
+
+void BrowserWrapper::JSActivateExt(int id)
+{
+    if (!isolate)
+        return;
+    RaiseIntEvent("onActivateExt", id);
+}
+
+void BrowserWrapper::JSActivateKeyboardCallback(const std::string& name, const std::string& text, bool confirmed)
+{
+    if (!isolate)
+        return;
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Context> current = scope.Context();
+    v8::TryCatch guard(isolate);
+    v8::Local<v8::Value> function;
+    if (!current->Global()->Get(current, NewString(isolate, name)).ToLocal(&function) ||
+        !function->IsFunction())
+        return;
+    v8::Local<v8::Value> arguments[] = {NewString(isolate, text), v8::Boolean::New(isolate, confirmed)};
+    v8::Local<v8::Value> receiver = GetKestuObject(current);
+    if (receiver.IsEmpty())
+        receiver = v8::Undefined(isolate);
+    function.As<v8::Function>()->Call(current, receiver, 2, arguments).IsEmpty();
+}
+
+std::string BrowserWrapper::RewriteSrc(const std::string& src)
+{
+    if (!isolate)
+        return src;
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Context> current = scope.Context();
+    v8::Local<v8::Value> function;
+    if (!KestuProperty(current, "rewriteSrc").ToLocal(&function) || !function->IsFunction())
+        return src;
+    v8::TryCatch guard(isolate);
+    v8::Local<v8::Value> argument = NewString(isolate, src);
+    v8::Local<v8::Value> result;
+    if (!function.As<v8::Function>()->Call(current, GetKestuObject(current), 1, &argument).ToLocal(&result))
+        return src;
+    const std::string rewritten = script_values::Text(isolate, result);
+    return rewritten.empty() ? src : rewritten;
+}

@@ -1,0 +1,113 @@
+// Fetching, deciphering, compiling and running control scripts.
+#include "BrowserWrapper.h"
+
+#include "ContextScope.h"
+#include "EncryptedScript.h"
+#include "IScriptPlayer.h"
+#include "ScriptValues.h"
+#include "UrlFetch.h"
+
+#include <cstdio>
+
+using script_values::NewString;
+
+namespace {
+
+v8::MaybeLocal<v8::Script> CompileWithOrigin(v8::Local<v8::Context> context, const std::string& source)
+{
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::ScriptOrigin origin(isolate, NewString(isolate, "script"));
+    return v8::Script::Compile(context, NewString(isolate, source), &origin);
+}
+
+url_fetch::Settings FetchSettings(IScriptPlayer* player, bool allowFile)
+{
+    url_fetch::Settings settings;
+    if (player) {
+        settings.cookieJar = player->GetCookieJar();
+        const char* agent = player->GetUserAgent();
+        settings.userAgent = agent ? agent : "";
+    }
+    settings.allowFile = allowFile;
+    return settings;
+}
+
+// The script text of a body: deciphered when it carries the marker. An
+// error text when the key it needs is not configured.
+encrypted_script::Result ScriptText(const std::string& body)
+{
+    if (!encrypted_script::HasMarker(body))
+        return {body, std::string()};
+    return encrypted_script::Decipher(body, ScriptKeys::FromEnvironment());
+}
+
+} // namespace
+
+std::string BrowserWrapper::GetStringURL(const std::string& url)
+{
+    return url_fetch::Fetch(url, FetchSettings(player, true));
+}
+
+bool BrowserWrapper::InitActions(const char* url)
+{
+    std::fprintf(stderr, "about to eval script from: <%s>\n", url);
+    if (!isolate)
+        return false;
+    const encrypted_script::Result script = ScriptText(GetStringURL(url));
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "cannot decipher script <%s>: %s\n", url, script.error.c_str());
+        return false;
+    }
+    if (script.script.empty())
+        return false;
+    return RunScript(script.script, url);
+}
+
+bool BrowserWrapper::RunScript(const std::string& source, const char* url)
+{
+    ContextScope scope(isolate, context);
+    v8::TryCatch guard(isolate);
+    v8::Local<v8::Script> compiled;
+    if (!CompileWithOrigin(scope.Context(), source).ToLocal(&compiled)) {
+        std::fprintf(stderr, "failed to compile <%s>\n", url);
+        return false;
+    }
+    if (compiled->Run(scope.Context()).IsEmpty()) {
+        const std::string error = guard.HasCaught() ? script_values::Text(isolate, guard.Exception()) : "";
+        std::fprintf(stderr, "error executing script %s: %s\n", url, error.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "successfully evaluated script from %s\n", url);
+    return true;
+}
+
+std::string BrowserWrapper::EvaluateString(const std::string& source)
+{
+    if (!isolate)
+        return std::string();
+    ContextScope scope(isolate, context);
+    v8::TryCatch guard(isolate);
+    v8::Local<v8::Script> compiled;
+    v8::Local<v8::Value> result;
+    if (!CompileWithOrigin(scope.Context(), source).ToLocal(&compiled) ||
+        !compiled->Run(scope.Context()).ToLocal(&result) || result->IsUndefined())
+        return std::string();
+    return script_values::Text(isolate, result);
+}
+
+void BrowserWrapper::LoadJS(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const std::string url = script_values::ArgText(args, 0);
+    args.GetReturnValue().Set(Current(args.GetIsolate())->InitActions(url.c_str()));
+}
+
+void BrowserWrapper::GetHttp(const Args& args)
+{
+    v8::Isolate* isolate = args.GetIsolate();
+    v8::HandleScope handles(isolate);
+    BrowserWrapper* host = Current(isolate);
+    const std::string url = script_values::ArgText(args, 0);
+    const std::string body = url_fetch::Fetch(url, FetchSettings(host->player, false));
+    args.GetReturnValue().Set(NewString(isolate, body));
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <v8.h>
+
+// The V8 platform of the process: set up once, on first use, and kept until
+// the process ends (V8 cannot be set up a second time). Each script host
+// makes its own isolate from it.
+namespace v8engine {
+
+v8::Isolate* NewIsolate();
+void DisposeIsolate(v8::Isolate* isolate);
+
+} // namespace v8engine

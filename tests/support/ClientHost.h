@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HostEventRecorder.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A host driving the real player through the real client library, with the
+// player's run directory of the build tree.
+class ClientHost {
+public:
+    explicit ClientHost(const std::vector<std::pair<std::string, std::string>>& parameters)
+    {
+        client = FlashCreate(0);
+        FlashSetCallback(client, &listener);
+        FlashSetWorkingPath(client, KESTU_RUN_DIR);
+        std::vector<const char*> names, values;
+        for (const auto& parameter : parameters) {
+            names.push_back(parameter.first.c_str());
+            values.push_back(parameter.second.c_str());
+        }
+        opened = FlashOpen(client, static_cast<int>(names.size()), names.data(), values.data()) != 0;
+    }
+    ~ClientHost() { Close(); }
+
+    void Close()
+    {
+        if (client)
+            FlashClose(client);
+        client = nullptr;
+    }
+
+    // Keeps the player fed: pings and frame waits, as a host's update loop does.
+    void Pump()
+    {
+        if (client)
+            FlashUpdate(client, 5000);
+    }
+
+    bool Expect(const std::string& line) { return listener.WaitFor(line, [this] { Pump(); }); }
+
+    FlashClient* client = nullptr;
+    bool opened = false;
+    HostEventRecorder listener;
+};
