@@ -8,6 +8,7 @@
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
+#include "PageEngine.h"
 #include "Protocol.h"
 
 #include <glib.h>
@@ -45,10 +46,13 @@ public:
     void UnlockRegion(bool updated) override;
     void NewWindow(KestuWindow* window) override;
     void PreCreateWindow(KestuWindow* window) override;
+    void OnDocumentLoaded() override;
 
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop.
     bool HandleEvents();
+    // After every iteration of the main loop, outside any dispatch.
+    void AfterMainIteration();
     void SignalQuit();
     void DeInit();
 
@@ -104,6 +108,7 @@ public:
     void RenderPreloader();
     static gboolean PaintBrowserMainTimerCallback(gpointer data);
     static gboolean ExpireTimersTimerCallback(gpointer data);
+    static gboolean DocumentLoadedTimerCallback(gpointer data);
 
 private:
     PluginManager();
@@ -138,6 +143,11 @@ private:
     bool BrowserHasNewPixels(OSGK::Browser* browser);
     const uint8_t* LockBrowserPixels(OSGK::Browser* browser);
     void UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels);
+
+    // The loaded page.
+    void DocumentLoaded();
+    int PaintIntervalMs() const;
+    bool PagePaintDue();
 
     // Commands.
     void QueueCommands(std::vector<std::string>&& lines);
@@ -194,11 +204,14 @@ private:
     BrowserWrapper scriptHost;
     std::recursive_mutex stateMonitor;
     std::recursive_mutex queueMonitor;
+    PageEngine pageEngine;
     OSGK::Browser* mainBrowser = nullptr;
     OSGK::Browser* preloaderBrowser = nullptr;
     std::string userAgent;
     bool browserMode = false;
     bool imageLocked = false;
+    // When the page pixels were last copied (monotonic microseconds).
+    gint64 lastPagePaint = 0;
     int browserFps = 10;
     std::map<std::string, std::string> params;
     std::vector<std::string> commandQueue;
