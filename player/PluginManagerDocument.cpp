@@ -23,7 +23,7 @@ void PluginManager::OnDocumentLoaded()
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
     docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, nullptr);
-    SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", test_properties::Bool("renderBrowser", false)));
+    SetRenderBrowser(test_properties::Bool("renderBrowser", scriptHost.GetBoolKestuProp("renderBrowser", false)));
     // One painter: a later document replaces the painter of the one before.
     if (paintTimer != 0)
         g_source_remove(paintTimer);
