@@ -46,6 +46,20 @@ public:
     void NewWindow(KestuWindow* window) override;
     void PreCreateWindow(KestuWindow* window) override;
 
+    // Page events of the page browser.
+    void OnDocumentLoading() override;
+    void OnDocumentLoaded() override;
+    void OnURLLoading(const char* url) override;
+    void OnURLLoaded(const char* url, int status) override;
+    void OnPageLoadError(int code) override;
+    void OnPageProcessEnded() override;
+    static gboolean DocumentLoadingTimerCallback(gpointer data);
+    static gboolean DocumentLoadedTimerCallback(gpointer data);
+
+    // Picking the plug-in window that shows the video.
+    void ChooseBestPlayer();
+    static gboolean VerifyPlayingWidgetTimerCallback(gpointer data);
+
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop.
     bool HandleEvents();
@@ -158,6 +172,16 @@ private:
     bool WritePixelsToFrame(const PixelBlock& block);
     void ShowPageInMainWindow(const PixelBlock& page);
     void DetachFrameBuffer();
+
+    // The page's document.
+    void DocumentLoaded();
+    void LoadPageNamedScript();
+    void RestartPaintTimer(guint intervalMs);
+    void RemoveVerifyTimer();
+    static gboolean ReloadPageCallback(gpointer data);
+
+    // Selection.
+    void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
 
     CookieJar cookieJar;
     std::string url;
