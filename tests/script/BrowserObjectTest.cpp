@@ -9,7 +9,6 @@
 #include "TestHttpServer.h"
 
 #include <ctime>
-#include <sstream>
 
 using namespace EngineTest;
 
@@ -38,15 +37,6 @@ window.addEventListener('wheel',function(e){log.push('wheel:'+Math.sign(e.deltaX
   e.clientX+','+e.clientY+':'+Math.round(Math.abs(e.deltaX+e.deltaY)));e.preventDefault();},{capture:true,passive:false});
 function take(){var l=log;log=[];return l.join(' ');}
 </script></body></html>)";
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 class BrowserObject : public ScriptHostTest {
 protected:
