@@ -28,6 +28,7 @@ void RunMainLoop()
         gtk_main_iteration_do(TRUE);
         if (bDone)
             break;
+        PluginManager::GetInstance()->AfterMainIteration();
         const gint64 now = g_get_monotonic_time();
         if (next == 0)
             next = now;

@@ -8,6 +8,7 @@
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
+#include "PageEngine.h"
 #include "Protocol.h"
 
 #include <glib.h>
@@ -63,6 +64,8 @@ public:
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop.
     bool HandleEvents();
+    // After every iteration of the main loop, outside any dispatch.
+    void AfterMainIteration();
     void SignalQuit();
     void DeInit();
 
@@ -153,6 +156,10 @@ private:
     const uint8_t* LockBrowserPixels(OSGK::Browser* browser);
     void UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels);
 
+    // The page painter.
+    int PaintIntervalMs() const;
+    bool PagePaintDue();
+
     // Commands.
     void QueueCommands(std::vector<std::string>&& lines);
     static gboolean DrainCommandsCallback(gpointer data);
@@ -218,11 +225,14 @@ private:
     BrowserWrapper scriptHost;
     std::recursive_mutex stateMonitor;
     std::recursive_mutex queueMonitor;
+    PageEngine pageEngine;
     OSGK::Browser* mainBrowser = nullptr;
     OSGK::Browser* preloaderBrowser = nullptr;
     std::string userAgent;
     bool browserMode = false;
     bool imageLocked = false;
+    // When the page pixels were last copied (monotonic microseconds).
+    gint64 lastPagePaint = 0;
     int browserFps = 10;
     std::map<std::string, std::string> params;
     std::vector<std::string> commandQueue;

@@ -1,8 +1,9 @@
-// The page browser's load events. The control script is not run inside the
-// engine's callbacks: short one-shot timers do the work on the next turns of
-// the main loop.
+// The page browser's load events and the page painter. The control script is
+// not run inside the engine's callbacks: short one-shot timers do the work on
+// the next turns of the main loop.
 #include "PluginManager.h"
 
+#include "TestProperties.h"
 #include "UrlFetch.h"
 #include "osgk/Browser.h"
 
@@ -11,32 +12,30 @@
 
 namespace {
 
-constexpr guint kDocumentEventDelayMs = 100;
+constexpr guint kDocumentTimerMs = 100;
 constexpr guint kVerifyIntervalMs = 2000;
 constexpr const char* kControlScriptMetaTag = "kestu-control";
 
-// browserFps frames a second; a rate below 1 paints once a second, and the
-// interval never drops to 0, which would paint on every turn of the loop.
-guint PaintIntervalMs(int browserFps)
-{
-    return static_cast<guint>(std::max(1000 / std::max(browserFps, 1), 1));
-}
+// A paint may come this much before its interval is over: an engine that
+// repaints at the paint rate is then never a frame late.
+constexpr gint64 kPaintToleranceMicroseconds = 2000;
 
 } // namespace
 
 void PluginManager::OnDocumentLoading()
 {
     if (scriptHost.GetBoolKestuProp("multiDoc", false) || docLoadingTimer == 0)
-        docLoadingTimer = g_timeout_add(kDocumentEventDelayMs, DocumentLoadingTimerCallback, nullptr);
+        docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, nullptr);
 }
 
 void PluginManager::OnDocumentLoaded()
 {
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
-    docLoadedTimer = g_timeout_add(kDocumentEventDelayMs, DocumentLoadedTimerCallback, nullptr);
-    SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
-    RestartPaintTimer(PaintIntervalMs(browserFps));
+    docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, nullptr);
+    SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", test_properties::Bool("renderBrowser", false)));
+    // One painter: a later document replaces the painter of the one before.
+    RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
 }
 
 void PluginManager::OnURLLoading(const char* url) {}
@@ -55,7 +54,7 @@ void PluginManager::OnPageProcessEnded()
     std::fprintf(stderr, "the page's engine process ended; loading the page again\n");
     docLoadingTimer = 0;
     docLoadedTimer = 0;
-    g_timeout_add(kDocumentEventDelayMs, ReloadPageCallback, nullptr);
+    g_timeout_add(kDocumentTimerMs, ReloadPageCallback, nullptr);
 }
 
 gboolean PluginManager::ReloadPageCallback(gpointer data)
@@ -63,23 +62,23 @@ gboolean PluginManager::ReloadPageCallback(gpointer data)
     PluginManager* manager = GetInstance();
     if (manager->mainBrowser)
         manager->mainBrowser->Reload();
-    return FALSE;
+    return G_SOURCE_REMOVE;
 }
 
 gboolean PluginManager::DocumentLoadingTimerCallback(gpointer data)
 {
     GetInstance()->scriptHost.JSDocumentLoading();
-    return FALSE;
+    return G_SOURCE_REMOVE;
 }
 
 gboolean PluginManager::DocumentLoadedTimerCallback(gpointer data)
 {
     GetInstance()->DocumentLoaded();
-    return FALSE;
+    return G_SOURCE_REMOVE;
 }
 
-// An empty answer (no page, or the page did not answer) keeps the address
-// the player had.
+// From here on the page's own location stands for the page; an empty answer
+// (no page, or the page did not answer) keeps the address the player had.
 void PluginManager::DocumentLoaded()
 {
     const std::string location = mainBrowser ? mainBrowser->EvaluateJavascript("document.location") : "";
@@ -89,6 +88,7 @@ void PluginManager::DocumentLoaded()
     documentLoaded = true;
     if (scriptHost.GetBoolKestuProp("parseKestuTags", true))
         LoadPageNamedScript();
+    // One selection timer: a later document replaces the timer of the one before.
     RemoveVerifyTimer();
     verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, nullptr);
 }
@@ -119,4 +119,30 @@ void PluginManager::RemoveVerifyTimer()
     if (verifyTimer)
         g_source_remove(verifyTimer);
     verifyTimer = 0;
+}
+
+// 1000 / browserFps; a rate below 1 paints once a second, and the page is
+// never painted more often than every millisecond.
+int PluginManager::PaintIntervalMs() const
+{
+    const int framesPerSecond = test_properties::Int("browserFps", browserFps);
+    return std::max(1, 1000 / std::max(1, framesPerSecond));
+}
+
+// The painter paints at its interval; a page that changed in between is
+// painted as soon as the interval since the last paint is over, so frames
+// are taken when the engine draws them rather than on the painter's beat.
+bool PluginManager::PagePaintDue()
+{
+    if (paintTimer == 0 || !renderBrowser || !documentLoaded || preloaderBrowser || !mainBrowser)
+        return false;
+    const gint64 interval = static_cast<gint64>(PaintIntervalMs()) * 1000 - kPaintToleranceMicroseconds;
+    return g_get_monotonic_time() - lastPagePaint >= interval && BrowserHasNewPixels(mainBrowser);
+}
+
+void PluginManager::AfterMainIteration()
+{
+    pageEngine.CollectRetired();
+    if (PagePaintDue())
+        PaintBrowserMain();
 }

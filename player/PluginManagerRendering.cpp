@@ -138,6 +138,7 @@ void PluginManager::PaintBrowserMain()
     if (!mainBrowser || preloaderBrowser || !documentLoaded)
         return;
     if (BrowserHasNewPixels(mainBrowser)) {
+        lastPagePaint = g_get_monotonic_time();
         const uint8_t* pixels = LockBrowserPixels(mainBrowser);
         if (renderBrowser) {
             const bool locked = LockImageRender();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -16,30 +17,52 @@ double Seconds(const timeval& value)
     return value.tv_sec + value.tv_usec / 1e6;
 }
 
-// utime + stime of /proc/<pid>/stat when its parent is this process and its
-// name matches; 0 otherwise.
-double ChildSeconds(const std::string& pid, const std::string& childName)
+struct ProcessStat {
+    std::string name;
+    long parent = 0;
+    double cpuSeconds = 0;
+};
+
+// Name, parent and utime + stime of /proc/<pid>/stat; false when it cannot
+// be read.
+bool ReadStat(const std::string& pid, ProcessStat& stat)
 {
-    std::ifstream stat("/proc/" + pid + "/stat");
+    std::ifstream file("/proc/" + pid + "/stat");
     std::string line;
-    if (!std::getline(stat, line))
-        return 0;
+    if (!std::getline(file, line))
+        return false;
     size_t open = line.find('('), close = line.rfind(')');
     if (open == std::string::npos || close == std::string::npos)
-        return 0;
-    std::string name = line.substr(open + 1, close - open - 1);
+        return false;
+    stat.name = line.substr(open + 1, close - open - 1);
     std::istringstream rest(line.substr(close + 2));
     std::string state;
-    long parent = 0;
-    rest >> state >> parent;
-    if (parent != getpid() || name.rfind(childName, 0) != 0)
-        return 0;
+    rest >> state >> stat.parent;
     std::string skipped;
     for (int field = 5; field < 14; ++field)
         rest >> skipped;
     unsigned long user = 0, system = 0;
     rest >> user >> system;
-    return static_cast<double>(user + system) / sysconf(_SC_CLK_TCK);
+    stat.cpuSeconds = static_cast<double>(user + system) / sysconf(_SC_CLK_TCK);
+    return true;
+}
+
+// Calls visit for every process whose parent is parent and whose name
+// begins with childName.
+void ForEachChild(pid_t parent, const std::string& childName,
+                  const std::function<void(pid_t, const ProcessStat&)>& visit)
+{
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return;
+    while (dirent* entry = readdir(proc)) {
+        ProcessStat stat;
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || !ReadStat(entry->d_name, stat))
+            continue;
+        if (stat.parent == parent && stat.name.rfind(childName, 0) == 0)
+            visit(static_cast<pid_t>(std::atol(entry->d_name)), stat);
+    }
+    closedir(proc);
 }
 
 } // namespace
@@ -53,14 +76,25 @@ double OwnCpuSeconds()
 
 double ChildrenCpuSeconds(const std::string& childName)
 {
+    return ChildrenCpuSeconds(getpid(), childName);
+}
+
+double ChildrenCpuSeconds(pid_t parent, const std::string& childName)
+{
     double total = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return 0;
-    while (dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
-            total += ChildSeconds(entry->d_name, childName);
-    }
-    closedir(proc);
+    ForEachChild(parent, childName, [&](pid_t, const ProcessStat& stat) { total += stat.cpuSeconds; });
     return total;
+}
+
+double ProcessCpuSeconds(pid_t pid)
+{
+    ProcessStat stat;
+    return ReadStat(std::to_string(pid), stat) ? stat.cpuSeconds : 0;
+}
+
+pid_t FindChild(pid_t parent, const std::string& childName)
+{
+    pid_t found = -1;
+    ForEachChild(parent, childName, [&](pid_t pid, const ProcessStat&) { found = pid; });
+    return found;
 }

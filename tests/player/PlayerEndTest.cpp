@@ -15,14 +15,20 @@ bool ExitedWithZero(int status)
 
 TEST(PlayerEnd, StopSendsEndAndExitsWithZero)
 {
-    for (const char* stop : {"STOP", "STOPPING"}) {
-        PlayerHost player;
+    const struct {
+        const char* stop;
+        bool pageEngine;
+    } cases[] = {{"STOP", false}, {"STOPPING", false}, {"STOP", true}};
+    for (const auto& c : cases) {
+        PlayerOptions options;
+        options.pageEngine = c.pageEngine;
+        PlayerHost player(options);
         ASSERT_TRUE(player.WaitForStart());
-        player.Send(stop);
-        EXPECT_TRUE(player.Events().WaitForLine("END PLAYBACK 2", kPatience)) << stop;
+        player.Send(c.stop);
+        EXPECT_TRUE(player.Events().WaitForLine("END PLAYBACK 2", kPatience)) << c.stop;
         int status = -1;
-        ASSERT_TRUE(player.WaitForExit(kPatience, &status)) << stop;
-        EXPECT_TRUE(ExitedWithZero(status)) << stop;
+        ASSERT_TRUE(player.WaitForExit(kPatience, &status)) << c.stop;
+        EXPECT_TRUE(ExitedWithZero(status)) << c.stop << (c.pageEngine ? " with the page engine" : "");
     }
 }
 

@@ -19,6 +19,7 @@ TEST(InstalledPlayer, LaysOutTheRunDirectoryTheClientExpects)
     EXPECT_TRUE(fs::is_regular_file(run / ("pagehost-" + arch)));
     EXPECT_TRUE(fs::is_regular_file(run / ("drawhook-" + arch + ".so")));
     EXPECT_TRUE(fs::is_directory(run / ("xulrunner-" + arch) / "bin"));
+    EXPECT_TRUE(fs::is_regular_file(run / "preloader.html")) << "two levels above the engine directory";
     if (arch != "i486-linux") {
         EXPECT_EQ(fs::read_symlink(run / "pagehost-i486-linux"), "pagehost-" + arch);
         EXPECT_EQ(fs::read_symlink(run / "drawhook-i486-linux.so"), "drawhook-" + arch + ".so");

@@ -34,12 +34,14 @@ ClientRunDirectory::ClientRunDirectory()
 
     setenv(standIn.Environment().first.c_str(), standIn.Environment().second.c_str(), 1);
     setenv("KESTU_TRACE_COMMANDS", "1", 1);
+    setenv("KESTU_TEST_NO_PAGE_ENGINE", "1", 1);
 }
 
 ClientRunDirectory::~ClientRunDirectory()
 {
     unsetenv(standIn.Environment().first.c_str());
     unsetenv("KESTU_TRACE_COMMANDS");
+    unsetenv("KESTU_TEST_NO_PAGE_ENGINE");
     diagnostics.reset();
     fs::remove_all(directory);
 }

@@ -10,8 +10,9 @@
 // with the stand-in plug-in elements: the build's drawhook and engine
 // directory, and under the player's name a script that starts the real
 // pagehost with the stand-ins preloaded beside drawhook and its standard
-// error sent to the test. The stand-ins' control and the command trace reach
-// the player through the host's environment, which the client passes on.
+// error sent to the test. The stand-ins' control, the command trace and
+// the switch that keeps the page engine out reach the player through the
+// host's environment, which the client passes on.
 class ClientRunDirectory {
 public:
     ClientRunDirectory();

@@ -28,6 +28,8 @@ PlayerHost::PlayerHost(PlayerOptions options) : layout(options.layout)
         standIn.reset(new StandIn());
         options.environment.push_back(standIn->Environment());
     }
+    if (!options.pageEngine)
+        options.environment.emplace_back("KESTU_TEST_NO_PAGE_ENGINE", "1");
     if (options.attachFrameBuffer)
         CreateFrameBuffer();
     if (base && options.fillPixels >= 0)

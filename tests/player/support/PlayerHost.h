@@ -35,6 +35,9 @@ struct PlayerOptions {
     // Preloads the stand-in plug-in elements beside drawhook.
     bool standIn = true;
     std::vector<std::pair<std::string, std::string>> environment;
+    // Starts the page engine; without it the player has no page and no
+    // preloader, and only the stand-ins' windows draw.
+    bool pageEngine = false;
 };
 
 // Polls condition until it holds; false when the time ran out first.

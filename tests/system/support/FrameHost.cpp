@@ -1,0 +1,75 @@
+#include "FrameHost.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kUpdateMicroseconds = 100000;
+
+} // namespace
+
+uint32_t HostFrame::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    uint32_t word = 0;
+    std::memcpy(&word, pixels.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, sizeof word);
+    return word;
+}
+
+FrameHost::FrameHost() : client(FlashCreate(0))
+{
+    FlashSetCallback(client, &listener);
+    FlashSetWorkingPath(client, KESTU_TEST_RUN_DIR);
+}
+
+FrameHost::~FrameHost()
+{
+    FlashClose(client);
+}
+
+bool FrameHost::Open(const std::vector<std::pair<std::string, std::string>>& params)
+{
+    std::vector<const char*> names;
+    std::vector<const char*> values;
+    for (const auto& param : params) {
+        names.push_back(param.first.c_str());
+        values.push_back(param.second.c_str());
+    }
+    return FlashOpen(client, static_cast<int>(names.size()), names.data(), values.data()) == 1 &&
+           listener.WaitFor("started", 30s);
+}
+
+bool FrameHost::WaitForFrame(const std::function<bool(const HostFrame&)>& wanted, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int framesSeen = listener.Count("frame");
+    while (std::chrono::steady_clock::now() < deadline) {
+        FlashUpdate(client, kUpdateMicroseconds);
+        const int frames = listener.Count("frame");
+        if (frames == framesSeen)
+            continue;
+        framesSeen = frames;
+        if (wanted(ReadFrame()))
+            return true;
+    }
+    return false;
+}
+
+HostFrame FrameHost::ReadFrame()
+{
+    HostFrame frame;
+    FlashLockImage(client);
+    frame.width = FlashGetWidth(client);
+    frame.height = FlashGetHeight(client);
+    frame.pitch = FlashGetPitch(client);
+    const auto* pixels = static_cast<const uint8_t*>(FlashGetImage(client));
+    if (pixels && frame.height > 0 && frame.pitch > 0)
+        frame.pixels.assign(pixels, pixels + static_cast<size_t>(frame.pitch) * frame.height);
+    else
+        frame.width = frame.height = 0;
+    FlashUnlockImage(client);
+    return frame;
+}

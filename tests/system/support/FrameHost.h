@@ -1,0 +1,48 @@
+#pragma once
+
+#include "RecordingListener.h"
+#include "flashclient.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A frame as the host read it under the frame lock.
+struct HostFrame {
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    std::vector<uint8_t> pixels;
+
+    // The pixel word at (x, y); 0 outside the frame.
+    uint32_t Pixel(int x, int y) const;
+};
+
+// A host that plays the build's real pagehost through flashclient, from the
+// build's run directory.
+class FrameHost {
+public:
+    FrameHost();
+    ~FrameHost();
+    FrameHost(const FrameHost&) = delete;
+    FrameHost& operator=(const FrameHost&) = delete;
+
+    // Opens the player with the host's parameters and waits until it says
+    // playback started.
+    bool Open(const std::vector<std::pair<std::string, std::string>>& params);
+    // Keeps calling FlashUpdate; each new frame is read and handed to
+    // wanted until it answers true. False when the time ran out first.
+    bool WaitForFrame(const std::function<bool(const HostFrame&)>& wanted, std::chrono::milliseconds timeout);
+
+    RecordingListener& Listener() { return listener; }
+    FlashClient* Client() { return client; }
+
+private:
+    HostFrame ReadFrame();
+
+    RecordingListener listener;
+    FlashClient* client = nullptr;
+};
