@@ -9,6 +9,9 @@ public:
     virtual void OnURLLoading(const char* url) {}
     virtual void OnURLLoaded(const char* url, int status) {}
     virtual void OnPageLoadError(int code) {}
+    // The engine process that ran the page has ended (crashed, or ended for
+    // a stuck script): the page is gone until it is loaded again.
+    virtual void OnPageProcessEnded() {}
 
 protected:
     ~BrowserEventCallback() = default;

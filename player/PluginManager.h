@@ -46,7 +46,20 @@ public:
     void UnlockRegion(bool updated) override;
     void NewWindow(KestuWindow* window) override;
     void PreCreateWindow(KestuWindow* window) override;
+
+    // Page events of the page browser.
+    void OnDocumentLoading() override;
     void OnDocumentLoaded() override;
+    void OnURLLoading(const char* url) override;
+    void OnURLLoaded(const char* url, int status) override;
+    void OnPageLoadError(int code) override;
+    void OnPageProcessEnded() override;
+    static gboolean DocumentLoadingTimerCallback(gpointer data);
+    static gboolean DocumentLoadedTimerCallback(gpointer data);
+
+    // Picking the plug-in window that shows the video.
+    void ChooseBestPlayer();
+    static gboolean VerifyPlayingWidgetTimerCallback(gpointer data);
 
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop.
@@ -108,7 +121,6 @@ public:
     void RenderPreloader();
     static gboolean PaintBrowserMainTimerCallback(gpointer data);
     static gboolean ExpireTimersTimerCallback(gpointer data);
-    static gboolean DocumentLoadedTimerCallback(gpointer data);
 
 private:
     PluginManager();
@@ -144,8 +156,7 @@ private:
     const uint8_t* LockBrowserPixels(OSGK::Browser* browser);
     void UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels);
 
-    // The loaded page.
-    void DocumentLoaded();
+    // The page painter.
     int PaintIntervalMs() const;
     bool PagePaintDue();
 
@@ -168,6 +179,16 @@ private:
     bool WritePixelsToFrame(const PixelBlock& block);
     void ShowPageInMainWindow(const PixelBlock& page);
     void DetachFrameBuffer();
+
+    // The page's document.
+    void DocumentLoaded();
+    void LoadPageNamedScript();
+    void RestartPaintTimer(guint intervalMs);
+    void RemoveVerifyTimer();
+    static gboolean ReloadPageCallback(gpointer data);
+
+    // Selection.
+    void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
 
     CookieJar cookieJar;
     std::string url;

@@ -1,22 +1,32 @@
-// The loaded page: render-browser mode, the page painter, and the page's
-// location once it has loaded.
-
+// The page browser's load events and the page painter. The control script is
+// not run inside the engine's callbacks: short one-shot timers do the work on
+// the next turns of the main loop.
 #include "PluginManager.h"
 
 #include "TestProperties.h"
+#include "UrlFetch.h"
 #include "osgk/Browser.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
 constexpr guint kDocumentTimerMs = 100;
+constexpr guint kVerifyIntervalMs = 2000;
+constexpr const char* kControlScriptMetaTag = "kestu-control";
 
 // A paint may come this much before its interval is over: an engine that
 // repaints at the paint rate is then never a frame late.
 constexpr gint64 kPaintToleranceMicroseconds = 2000;
 
 } // namespace
+
+void PluginManager::OnDocumentLoading()
+{
+    if (scriptHost.GetBoolKestuProp("multiDoc", false) || docLoadingTimer == 0)
+        docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, nullptr);
+}
 
 void PluginManager::OnDocumentLoaded()
 {
@@ -25,9 +35,40 @@ void PluginManager::OnDocumentLoaded()
     docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, nullptr);
     SetRenderBrowser(test_properties::Bool("renderBrowser", scriptHost.GetBoolKestuProp("renderBrowser", false)));
     // One painter: a later document replaces the painter of the one before.
-    if (paintTimer != 0)
-        g_source_remove(paintTimer);
-    paintTimer = g_timeout_add(static_cast<guint>(PaintIntervalMs()), PaintBrowserMainTimerCallback, nullptr);
+    RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
+}
+
+void PluginManager::OnURLLoading(const char* url) {}
+
+void PluginManager::OnURLLoaded(const char* url, int status)
+{
+    scriptHost.JSNotifyURL(url);
+}
+
+void PluginManager::OnPageLoadError(int code) {}
+
+// The page is loaded again, and its next document is handled as the first:
+// the control script sees it load, and the video window is looked for anew.
+void PluginManager::OnPageProcessEnded()
+{
+    std::fprintf(stderr, "the page's engine process ended; loading the page again\n");
+    docLoadingTimer = 0;
+    docLoadedTimer = 0;
+    g_timeout_add(kDocumentTimerMs, ReloadPageCallback, nullptr);
+}
+
+gboolean PluginManager::ReloadPageCallback(gpointer data)
+{
+    PluginManager* manager = GetInstance();
+    if (manager->mainBrowser)
+        manager->mainBrowser->Reload();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean PluginManager::DocumentLoadingTimerCallback(gpointer data)
+{
+    GetInstance()->scriptHost.JSDocumentLoading();
+    return G_SOURCE_REMOVE;
 }
 
 gboolean PluginManager::DocumentLoadedTimerCallback(gpointer data)
@@ -36,15 +77,49 @@ gboolean PluginManager::DocumentLoadedTimerCallback(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-// From here on the page's own location stands for the page.
+// From here on the page's own location stands for the page; an empty answer
+// (no page, or the page did not answer) keeps the address the player had.
+// The engine hands back no objects, so the page turns its location into text.
 void PluginManager::DocumentLoaded()
 {
-    if (mainBrowser) {
-        const std::string location = mainBrowser->EvaluateJavascript("document.location");
-        if (!location.empty())
-            url = location;
-    }
+    const std::string location = mainBrowser ? mainBrowser->EvaluateJavascript("String(document.location)") : "";
+    if (!location.empty())
+        url = location;
+    scriptHost.JSDocumentLoaded();
     documentLoaded = true;
+    if (scriptHost.GetBoolKestuProp("parseKestuTags", true))
+        LoadPageNamedScript();
+    // One selection timer: a later document replaces the timer of the one before.
+    RemoveVerifyTimer();
+    verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, nullptr);
+}
+
+// The page may name its control script; it is loaded only over HTTP(S).
+void PluginManager::LoadPageNamedScript()
+{
+    const std::string location = mainBrowser ? mainBrowser->GetMetaTag(kControlScriptMetaTag) : "";
+    if (location.empty())
+        return;
+    if (!url_fetch::IsPageScriptLocationAllowed(location))
+        std::fprintf(stderr, "control script <%s> named by the page refused: only http and https are loaded\n",
+                     location.c_str());
+    else if (scriptHost.InitActions(location.c_str()))
+        actionsLoaded = true;
+    autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
+}
+
+void PluginManager::RestartPaintTimer(guint intervalMs)
+{
+    if (paintTimer)
+        g_source_remove(paintTimer);
+    paintTimer = g_timeout_add(intervalMs, PaintBrowserMainTimerCallback, nullptr);
+}
+
+void PluginManager::RemoveVerifyTimer()
+{
+    if (verifyTimer)
+        g_source_remove(verifyTimer);
+    verifyTimer = 0;
 }
 
 // 1000 / browserFps; a rate below 1 paints once a second, and the page is

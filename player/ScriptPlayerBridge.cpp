@@ -31,6 +31,7 @@ std::string ScriptPlayerBridge::SetCookie(const std::string& cookie) { return Pl
 std::string ScriptPlayerBridge::GetCookieJar() const { return Player()->GetCookieJar(); }
 const char* ScriptPlayerBridge::GetUserAgent() { return Player()->GetUserAgent(); }
 
+OSGK::Browser* ScriptPlayerBridge::GetXulBrowser() { return Player()->GetXulBrowser(); }
 std::string ScriptPlayerBridge::RunInBrowser(const std::string& code) { return Player()->RunInBrowser(code); }
 bool ScriptPlayerBridge::IsRenderBrowser() { return Player()->IsRenderBrowser(); }
 void ScriptPlayerBridge::SetRenderBrowser(bool on) { Player()->SetRenderBrowser(on); }

@@ -26,6 +26,7 @@ public:
     std::string GetCookieJar() const override;
     const char* GetUserAgent() override;
 
+    OSGK::Browser* GetXulBrowser() override;
     std::string RunInBrowser(const std::string& code) override;
     bool IsRenderBrowser() override;
     void SetRenderBrowser(bool on) override;

@@ -1,50 +1,208 @@
-// The "browser" object's functions. They drive the page browser, which the
-// engine layer provides; until the player hands one over there is no page
-// browser, and every function does nothing and returns its neutral result.
+// The "browser" object's functions: each drives the player's page browser.
+// Arguments are converted first in every case; without a page browser (a
+// start-up script runs before the engine) nothing else is done and the
+// neutral result is returned.
 #include "BrowserWrapper.h"
 
+#include "IScriptPlayer.h"
 #include "ScriptValues.h"
+#include "osgk/Browser.h"
+
+#include <cstdint>
+#include <ctime>
+
+using script_values::ArgText;
+using script_values::ArgTruthy;
+using script_values::ArgUint32;
+using script_values::NewString;
 
 namespace {
 
-void ReturnEmptyText(const BrowserWrapper::Args& args)
+// A cookie a script sets lives this long.
+constexpr uint32_t kCookieLifetimeSeconds = 86400;
+
+OSGK::Browser* PageBrowser(const BrowserWrapper::Args& args)
 {
-    args.GetReturnValue().Set(v8::String::Empty(args.GetIsolate()));
+    IScriptPlayer* player = BrowserWrapper::Current(args.GetIsolate())->GetPlayer();
+    return player ? player->GetXulBrowser() : nullptr;
+}
+
+void ReturnText(const BrowserWrapper::Args& args, const std::string& text)
+{
+    args.GetReturnValue().Set(NewString(args.GetIsolate(), text));
+}
+
+// Coordinates are unsigned to the script; one of 2^31 or more reaches the
+// page browser as a negative number, which it drops.
+OSGK::Browser* MovePointer(const BrowserWrapper::Args& args)
+{
+    const int x = static_cast<int>(ArgUint32(args, 0));
+    const int y = static_cast<int>(ArgUint32(args, 1));
+    OSGK::Browser* browser = PageBrowser(args);
+    if (browser)
+        browser->EventMouseMove(x, y);
+    return browser;
+}
+
+void Key(const BrowserWrapper::Args& args, OSGK_KeyboardEventType type)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const uint32_t code = ArgUint32(args, 0);
+    if (OSGK::Browser* browser = PageBrowser(args))
+        browser->EventKey(code, type);
+}
+
+void Wheel(const BrowserWrapper::Args& args, OSGK_WheelAxis axis, OSGK_WheelDirection direction)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    if (OSGK::Browser* browser = PageBrowser(args))
+        browser->EventMouseWheel(axis, direction);
+}
+
+// Runs action on the page browser, when there is one, after the arguments
+// it needs have been converted by the caller.
+template <typename Action>
+void OnPage(const BrowserWrapper::Args& args, Action action)
+{
+    if (OSGK::Browser* browser = PageBrowser(args))
+        action(*browser);
 }
 
 } // namespace
 
-void BrowserWrapper::BrowserNavigate(const Args&) {}
-void BrowserWrapper::BrowserMouseMove(const Args&) {}
-void BrowserWrapper::BrowserClick(const Args&) {}
-void BrowserWrapper::BrowserMouseDown(const Args&) {}
-void BrowserWrapper::BrowserMouseUp(const Args&) {}
-void BrowserWrapper::BrowserKeyPress(const Args&) {}
-void BrowserWrapper::BrowserKeyUp(const Args&) {}
-void BrowserWrapper::BrowserKeyDown(const Args&) {}
-void BrowserWrapper::BrowserFocus(const Args&) {}
-void BrowserWrapper::BrowserResize(const Args&) {}
-void BrowserWrapper::BrowserSetCookie(const Args&) {}
-void BrowserWrapper::BrowserWheelScrollLeft(const Args&) {}
-void BrowserWrapper::BrowserWheelScrollRight(const Args&) {}
-void BrowserWrapper::BrowserWheelPageLeft(const Args&) {}
-void BrowserWrapper::BrowserWheelPageRight(const Args&) {}
-void BrowserWrapper::BrowserWheelScrollUp(const Args&) {}
-void BrowserWrapper::BrowserWheelScrollDown(const Args&) {}
-void BrowserWrapper::BrowserWheelPageUp(const Args&) {}
-void BrowserWrapper::BrowserWheelPageDown(const Args&) {}
-void BrowserWrapper::BrowserSetConfigInt(const Args&) {}
-void BrowserWrapper::BrowserSetConfigBool(const Args&) {}
-void BrowserWrapper::BrowserSetConfigChar(const Args&) {}
-void BrowserWrapper::BrowserReload(const Args&) {}
-void BrowserWrapper::BrowserInvalidate(const Args&) {}
+void BrowserWrapper::BrowserNavigate(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const std::string url = ArgText(args, 0);
+    OnPage(args, [&](OSGK::Browser& browser) { browser.Navigate(url.c_str()); });
+}
+
+void BrowserWrapper::BrowserMouseMove(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    MovePointer(args);
+}
+
+void BrowserWrapper::BrowserClick(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    if (OSGK::Browser* browser = MovePointer(args)) {
+        browser->EventMouseButton(mbLeft, meButtonPressed);
+        browser->EventMouseButton(mbLeft, meButtonReleased);
+    }
+}
+
+void BrowserWrapper::BrowserMouseDown(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    if (OSGK::Browser* browser = MovePointer(args))
+        browser->EventMouseButton(mbLeft, meButtonPressed);
+}
+
+void BrowserWrapper::BrowserMouseUp(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    if (OSGK::Browser* browser = MovePointer(args))
+        browser->EventMouseButton(mbLeft, meButtonReleased);
+}
+
+void BrowserWrapper::BrowserKeyPress(const Args& args)
+{
+    Key(args, keyPress);
+}
+
+void BrowserWrapper::BrowserKeyUp(const Args& args)
+{
+    Key(args, keyReleased);
+}
+
+void BrowserWrapper::BrowserKeyDown(const Args& args)
+{
+    Key(args, keyPressed);
+}
+
+void BrowserWrapper::BrowserFocus(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    OnPage(args, [](OSGK::Browser& browser) { browser.Focus(); });
+}
+
+void BrowserWrapper::BrowserResize(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const int width = static_cast<int>(ArgUint32(args, 0));
+    const int height = static_cast<int>(ArgUint32(args, 1));
+    OnPage(args, [&](OSGK::Browser& browser) { browser.Resize(width, height); });
+}
+
+void BrowserWrapper::BrowserSetCookie(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const std::string domain = ArgText(args, 0);
+    const std::string name = ArgText(args, 1);
+    const std::string value = ArgText(args, 2);
+    OnPage(args, [&](OSGK::Browser& browser) {
+        const uint32_t expiry = static_cast<uint32_t>(std::time(nullptr)) + kCookieLifetimeSeconds;
+        browser.SetCookie(domain.c_str(), name.c_str(), value.c_str(), expiry);
+    });
+}
 
 void BrowserWrapper::BrowserGetLocation(const Args& args)
 {
-    ReturnEmptyText(args);
+    v8::HandleScope handles(args.GetIsolate());
+    OSGK::Browser* browser = PageBrowser(args);
+    ReturnText(args, browser ? browser->GetCurrentURL() : std::string());
 }
 
 void BrowserWrapper::BrowserGetMeta(const Args& args)
 {
-    ReturnEmptyText(args);
+    v8::HandleScope handles(args.GetIsolate());
+    const std::string name = ArgText(args, 0);
+    OSGK::Browser* browser = PageBrowser(args);
+    ReturnText(args, browser ? browser->GetMetaTag(name.c_str()) : std::string());
+}
+
+void BrowserWrapper::BrowserWheelScrollDown(const Args& args) { Wheel(args, waVertical, wdPositive); }
+void BrowserWrapper::BrowserWheelScrollUp(const Args& args) { Wheel(args, waVertical, wdNegative); }
+void BrowserWrapper::BrowserWheelPageDown(const Args& args) { Wheel(args, waVertical, wdPositivePage); }
+void BrowserWrapper::BrowserWheelPageUp(const Args& args) { Wheel(args, waVertical, wdNegativePage); }
+void BrowserWrapper::BrowserWheelScrollRight(const Args& args) { Wheel(args, waHorizontal, wdPositive); }
+void BrowserWrapper::BrowserWheelScrollLeft(const Args& args) { Wheel(args, waHorizontal, wdNegative); }
+void BrowserWrapper::BrowserWheelPageRight(const Args& args) { Wheel(args, waHorizontal, wdPositivePage); }
+void BrowserWrapper::BrowserWheelPageLeft(const Args& args) { Wheel(args, waHorizontal, wdNegativePage); }
+
+void BrowserWrapper::BrowserSetConfigInt(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const std::string name = ArgText(args, 0);
+    const int value = static_cast<int>(ArgUint32(args, 1));
+    OnPage(args, [&](OSGK::Browser& browser) { browser.SetConfig(name.c_str(), value); });
+}
+
+void BrowserWrapper::BrowserSetConfigBool(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const std::string name = ArgText(args, 0);
+    const bool value = ArgTruthy(args, 1);
+    OnPage(args, [&](OSGK::Browser& browser) { browser.SetConfig(name.c_str(), value); });
+}
+
+void BrowserWrapper::BrowserSetConfigChar(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    const std::string name = ArgText(args, 0);
+    const std::string value = ArgText(args, 1);
+    OnPage(args, [&](OSGK::Browser& browser) { browser.SetConfig(name.c_str(), value.c_str()); });
+}
+
+void BrowserWrapper::BrowserReload(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    OnPage(args, [](OSGK::Browser& browser) { browser.Reload(); });
+}
+
+void BrowserWrapper::BrowserInvalidate(const Args& args)
+{
+    v8::HandleScope handles(args.GetIsolate());
+    OnPage(args, [](OSGK::Browser& browser) { browser.Invalidate(); });
 }

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace OSGK {
+class Browser;
+}
+
 // What the control-script host needs from the player process. The player
 // implements it and hands it to its BrowserWrapper; without a player (an
 // embedder that only runs scripts) every script function that needs one does
@@ -32,7 +36,8 @@ public:
     virtual std::string GetCookieJar() const = 0;
     virtual const char* GetUserAgent() = 0;
 
-    // The page itself.
+    // The page itself; no page browser before the engine has started.
+    virtual OSGK::Browser* GetXulBrowser() = 0;
     virtual std::string RunInBrowser(const std::string& code) = 0;
     virtual bool IsRenderBrowser() = 0;
     virtual void SetRenderBrowser(bool on) = 0;

@@ -35,6 +35,7 @@ LoadEventRelay::LoadEventRelay(WebKitWebView* view, CallbackSource callback) : v
     g_signal_connect(view, "load-failed", G_CALLBACK(LoadFailed), nullptr);
     g_signal_connect(view, "resource-load-started", G_CALLBACK(ResourceStarted), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(PolicyAsked), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(ProcessTerminated), nullptr);
 }
 
 LoadEventRelay::~LoadEventRelay()
@@ -44,6 +45,7 @@ LoadEventRelay::~LoadEventRelay()
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(LoadFailed), nullptr);
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(ResourceStarted), nullptr);
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(PolicyAsked), nullptr);
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(ProcessTerminated), nullptr);
 }
 
 // Records the address of the document about to load; the engine decides.
@@ -135,6 +137,14 @@ void LoadEventRelay::ResourceFinished(WebKitWebResource* resource, gpointer view
     if (!target || IsAboutAddress(uri))
         return;
     target->OnURLLoaded(uri, ResponseStatus(webkit_web_resource_get_response(resource)));
+}
+
+void LoadEventRelay::ProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)
+{
+    LoadEventRelay* relay = Of(view);
+    BrowserEventCallback* target = relay ? relay->callback() : nullptr;
+    if (target)
+        target->OnPageProcessEnded();
 }
 
 } // namespace Impl

@@ -13,7 +13,8 @@ namespace Impl {
 // Turns the engine's load signals into BrowserEventCallback events: document
 // loading and loaded, each sub-resource loading and loaded with its HTTP
 // status, and a page load error when an HTTP document answers outside
-// 200..299. Addresses beginning with "about:" report nothing.
+// 200..299. Addresses beginning with "about:" report nothing. The end of the
+// page's web process is reported too.
 class LoadEventRelay {
 public:
     using CallbackSource = std::function<BrowserEventCallback*()>;
@@ -31,6 +32,7 @@ private:
     static void ResourceFinished(WebKitWebResource* resource, gpointer view);
     static gboolean PolicyAsked(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer);
+    static void ProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer);
 
     void DocumentCommitted(WebKitWebView* view) const;
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace EngineTest;
 
@@ -29,15 +28,6 @@ window.addEventListener('mousemove',function(e){log.push('mousemove:'+e.clientX+
 window.addEventListener('wheel',function(e){log.push('wheel:'+Math.sign(e.deltaX)+','+Math.sign(e.deltaY)+':'+Math.round(Math.abs(e.deltaX+e.deltaY)));},true);
 function take(){var l=log;log=[];return l.join(' ');}
 </script></body></html>)";
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 class InputTest : public ::testing::Test {
 protected:

@@ -13,6 +13,8 @@ class RecordingPlayer : public IScriptPlayer {
 public:
     std::vector<std::string> calls;
     bool renderBrowser = false;
+    // The page browser the script's "browser" object drives; none by default.
+    OSGK::Browser* pageBrowser = nullptr;
 
     void PlaybackPaused() override { calls.push_back("PlaybackPaused"); }
     void PlaybackResumed() override { calls.push_back("PlaybackResumed"); }
@@ -41,6 +43,7 @@ public:
     std::string GetCookieJar() const override { return ""; }
     const char* GetUserAgent() override { return "KestuTest/1.0"; }
 
+    OSGK::Browser* GetXulBrowser() override { return pageBrowser; }
     std::string RunInBrowser(const std::string& code) override { return "page:" + code; }
     bool IsRenderBrowser() override { return renderBrowser; }
     void SetRenderBrowser(bool on) override { renderBrowser = on; }

@@ -80,7 +80,7 @@ void LocalHttpServer::Impl::Answer(SoupServerMessage* message, const char* path)
         return;
     }
     soup_server_message_set_status(message, response.status, nullptr);
-    soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_COPY, response.body.data(),
+    soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY, response.body.data(),
                                      response.body.size());
 }
 

@@ -18,6 +18,7 @@ public:
         std::string location;
         // Never answered: the request stays open until the server stops.
         bool stall = false;
+        std::string contentType = "text/plain";
     };
 
     explicit LocalHttpServer(bool https = false);

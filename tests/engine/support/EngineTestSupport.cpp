@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 namespace EngineTest {
 
@@ -44,6 +45,15 @@ bool LoadPage(OSGK::Browser& browser, const std::string& url)
         std::fprintf(stderr, "; now at <%s>\n", browser.GetCurrentURL().c_str());
     }
     return loaded;
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
 }
 
 uint32_t PixelAt(const unsigned char* data, int width, int x, int y)

@@ -45,6 +45,9 @@ public:
 // Navigates and waits until the document has loaded.
 bool LoadPage(OSGK::Browser& browser, const std::string& url);
 
+// The blank-separated words of a text, such as a page's record of events.
+std::vector<std::string> Words(const std::string& text);
+
 // The pixel word at (x, y) of a buffer `width` pixels wide.
 uint32_t PixelAt(const unsigned char* data, int width, int x, int y);
 

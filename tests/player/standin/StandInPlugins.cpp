@@ -9,7 +9,8 @@
 //
 // Commands:
 //   window NAME X Y W H [z=N] [tag=T] [hidden] [active] [fullscreen] [crop=L,T,R,B] [updates]
-//   set NAME active|inactive|fullscreen|z=N|crop=L,T,R,B
+//               [attr:NAME=VALUE]...
+//   set NAME active|inactive|fullscreen|z=N|crop=L,T,R,B|attr:NAME=VALUE
 //   draw TARGET MARK XSRC YSRC XDEST YDEST W H [IMAGEW IMAGEH]
 //        TARGET: NAME, NAME/child (a child window of it) or main
 //   pixel NAME COLUMN ROW       reports the window's pixel
@@ -21,6 +22,7 @@
 //   env NAME                    reports the player's environment variable
 //   unlockregion 0|1            takes and lends back the frame lock
 //   mouse                       reports the registry's pointer position
+//   active                      reports the active window's name, size and crop
 //   pid                         reports the player's process id
 
 #include "Gtk2Image.h"
@@ -55,7 +57,13 @@ public:
     explicit StandInWidget(std::string name) : name(std::move(name)) {}
 
     std::string GetTagName() override { return tag; }
-    std::string GetAttribute(const std::string& attribute) override { return attribute == "type" ? type : ""; }
+    std::string GetAttribute(const std::string& attribute) override
+    {
+        if (attribute == "type")
+            return type;
+        const auto found = attributes.find(attribute);
+        return found == attributes.end() ? "" : found->second;
+    }
     bool IsVisible() override { return visible; }
     int GetZIndex() override { return z; }
     void Update() override
@@ -76,6 +84,7 @@ public:
     std::string name;
     std::string tag = "EMBED";
     std::string type = "application/x-shockwave-flash";
+    std::map<std::string, std::string> attributes;
     bool visible = true;
     int z = 0;
     bool reportUpdates = false;
@@ -121,6 +130,10 @@ void ApplyOption(StandInWindow& entry, const std::string& option)
         entry.widget->z = std::atoi(option.c_str() + 2);
     else if (option.rfind("tag=", 0) == 0)
         entry.widget->tag = option.substr(4);
+    else if (option.rfind("attr:type=", 0) == 0)
+        entry.widget->type = option.substr(10);
+    else if (option.rfind("attr:", 0) == 0 && option.find('=') != std::string::npos)
+        entry.widget->attributes[option.substr(5, option.find('=') - 5)] = option.substr(option.find('=') + 1);
     else if (option.rfind("crop=", 0) == 0) {
         int left = 0, top = 0, right = 0, bottom = 0;
         std::sscanf(option.c_str() + 5, "%d,%d,%d,%d", &left, &top, &right, &bottom);
@@ -199,6 +212,23 @@ void ReportPixel(const std::vector<std::string>& words)
     Report("pixel " + words[1] + " " + words[2] + " " + words[3] + " " + text);
 }
 
+void ReportActive(KestuWindow* active)
+{
+    if (!active) {
+        Report("active none");
+        return;
+    }
+    std::string name = "unknown";
+    for (const auto& entry : windows)
+        if (entry.second.window == active)
+            name = entry.first;
+    int left, top, right, bottom;
+    active->GetCrop(left, top, right, bottom);
+    Report("active " + name + " " + std::to_string(active->GetWidth()) + "x" + std::to_string(active->GetHeight()) +
+           " crop=" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
+           std::to_string(bottom));
+}
+
 void Execute(const std::string& line)
 {
     const std::vector<std::string> words = Words(line);
@@ -236,6 +266,8 @@ void Execute(const std::string& line)
         Report("pid " + std::to_string(getpid()));
     } else if (command == "mouse") {
         Report("mouse " + std::to_string(registry->GetMouseX()) + " " + std::to_string(registry->GetMouseY()));
+    } else if (command == "active") {
+        ReportActive(registry->GetActiveWindow());
     }
     Report("ok " + std::to_string(++commandsRun));
 }

@@ -1,0 +1,159 @@
+// The page's document events in the real player: what the control script
+// sees of them, the control script a page names, and the script's "browser"
+// object on the page.
+#include "PagePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <signal.h>
+
+namespace {
+
+// Logs every loaded document with the player's idea of the page address.
+// The first document, once the player has handled it, replaces itself with
+// a second one, which asks for an image after its own load.
+const char kDocumentReporter[] = R"js(
+kestu.enableLog(true);
+kestu.preloader = '';
+var loaded = 0;
+kestu.onDocumentLoaded = function () {
+  kestu.log('loaded ' + (++loaded) + ' ' + kestu.getCurrentLocation());
+  if (browser.getLocation().indexOf('/first.html') >= 0)
+    browser.execute("setTimeout(function () { location.href = '/second.html'; }, 0)");
+};
+kestu.onNotifyUrl = function (url) {
+  if (url.indexOf('/second-loaded.png') >= 0)
+    setTimeout(function () { kestu.log('second settled'); }, 500);
+};
+)js";
+
+void ServeTwoDocuments(LocalHttpServer& server)
+{
+    server.Route("/page.html", {200, "", server.Url("/first.html")});
+    server.Route("/first.html", Page("<html><body>first</body></html>"));
+    server.Route("/second.html", Page("<html><body onload=\"new Image().src='/second-loaded.png'\">second</body></html>"));
+}
+
+struct MultiDocCase {
+    const char* setting;
+    int documentsSeen;
+};
+
+// The second document has loaded (its late image came) and the player's
+// 100 ms follow-up of that load is over (a 500 ms script timer set after it
+// has run): onDocumentLoaded ran for the first document only, unless every
+// document is to be handled.
+TEST(PlayerDocument, OnDocumentLoadedRunsForTheFirstDocumentUnlessMultiDoc)
+{
+    const MultiDocCase cases[] = {{"", 1}, {"kestu.multiDoc = true;", 2}};
+    for (const MultiDocCase& c : cases) {
+        LocalHttpServer server;
+        ServeTwoDocuments(server);
+        PagePlayer player(server, std::string(kDocumentReporter) + c.setting);
+        ASSERT_TRUE(player.WaitForLog("loaded 1 " + server.Url("/first.html"))) << c.setting;
+        ASSERT_TRUE(player.WaitForLog("second settled")) << c.setting;
+        EXPECT_EQ(player.CountLog("loaded 2 " + server.Url("/second.html")), c.documentsSeen - 1) << c.setting;
+    }
+}
+
+// The process ids of the engine's page processes started by the player.
+std::vector<pid_t> PageProcessesOf(pid_t player)
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    for (dirent* entry; proc && (entry = readdir(proc));) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (pid <= 0 || !std::getline(stat, line))
+            continue;
+        const size_t nameEnd = line.rfind(')');
+        int parent = 0;
+        if (nameEnd == std::string::npos || std::sscanf(line.c_str() + nameEnd + 2, "%*c %d", &parent) != 1)
+            continue;
+        if (parent == player && line.find("(WebKitWebProces") != std::string::npos)
+            found.push_back(pid);
+    }
+    if (proc)
+        closedir(proc);
+    return found;
+}
+
+// A page process that dies takes the page with it: the player loads the page
+// again, and the control script sees the new document load.
+TEST(PlayerDocument, ThePageIsLoadedAgainWhenItsEngineProcessDies)
+{
+    LocalHttpServer server;
+    server.Route("/page.html", Page("<html><body>page</body></html>"));
+    PagePlayer player(server, kDocumentReporter);
+    ASSERT_TRUE(player.WaitForLog("loaded 1 " + server.Url("/page.html")));
+
+    const std::vector<pid_t> processes = PageProcessesOf(player.Host().Pid());
+    ASSERT_FALSE(processes.empty());
+    for (pid_t process : processes)
+        kill(process, SIGKILL);
+    EXPECT_TRUE(player.WaitForLog("loaded 2 " + server.Url("/page.html")));
+}
+
+struct PageScriptCase {
+    const char* what;
+    bool overHttp;
+    const char* setting;
+    bool loads;
+};
+
+// The page names a control script in its "kestu-control" meta tag. It is
+// loaded over HTTP, never from a file, and not at all when the script turns
+// the page's tags off. The host's script reports after the tag was handled
+// (a script timer set in onDocumentLoaded runs after the whole of it).
+TEST(PlayerDocument, ThePagesMetaTagLoadsAControlScriptOnlyOverHttp)
+{
+    const char kPageScript[] = "kestu.log('page-named script ran');";
+    const PageScriptCase cases[] = {
+        {"over http", true, "", true},
+        {"from a file", false, "", false},
+        {"with the page's tags turned off", true, "kestu.parseKestuTags = false;", false},
+    };
+    for (const PageScriptCase& c : cases) {
+        LocalHttpServer server;
+        char file[] = "/tmp/kestu-named-XXXXXX";
+        close(mkstemp(file));
+        std::ofstream(file) << kPageScript;
+        const std::string location = c.overHttp ? server.Url("/named.js") : "file://" + std::string(file);
+        server.Route("/page.html", Page("<html><head><meta name='kestu-control' content='" + location +
+                                        "'></head><body>page</body></html>"));
+        server.Route("/named.js", Script(kPageScript));
+        PagePlayer player(server, std::string(R"(
+kestu.enableLog(true);
+kestu.onDocumentLoaded = function () { setTimeout(function () { kestu.log('after the tag'); }, 0); };
+)") + c.setting);
+        ASSERT_TRUE(player.WaitForLog("after the tag")) << c.what;
+        EXPECT_EQ(player.CountLog("page-named script ran"), c.loads ? 1 : 0) << c.what;
+        std::remove(file);
+    }
+}
+
+// Before the engine has started the "browser" object answers neutrally;
+// on the loaded page it reads the page.
+TEST(PlayerDocument, TheBrowserObjectReadsThePage)
+{
+    LocalHttpServer server;
+    server.Route("/page.html", Page("<html><head><title>The title</title>"
+                                    "<meta name='Kestu-Control' content='http://127.0.0.1:9/none.js'></head>"
+                                    "<body>page</body></html>"));
+    PagePlayer player(server, R"(
+kestu.enableLog(true);
+kestu.parseKestuTags = false;
+kestu.log('at start [' + browser.getLocation() + '][' + browser.execute('document.title') + ']');
+kestu.onDocumentLoaded = function () {
+  kestu.log('loaded [' + browser.getLocation() + '][' + browser.getMeta('kestu-control') + '][' +
+            browser.execute('document.title') + ']');
+};
+)");
+    EXPECT_TRUE(player.WaitForLog("at start [][]"));
+    EXPECT_TRUE(player.WaitForLog("loaded [" + server.Url("/page.html") + "][http://127.0.0.1:9/none.js][The title]"));
+}
+
+} // namespace
