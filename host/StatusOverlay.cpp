@@ -28,7 +28,8 @@ void StatusOverlay::Draw(cairo_t* cairo, int width, int height, double now) cons
     }
     if (texts.empty())
         return;
-    texts.insert(texts.begin(), status);
+    if (!status.empty())
+        texts.insert(texts.begin(), status);
 
     const double fontSize = std::max(12.0, height / 40.0);
     const double lineHeight = fontSize * 1.3, margin = fontSize;

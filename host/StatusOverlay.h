@@ -22,7 +22,7 @@ private:
         std::string text;
     };
     static constexpr size_t kLines = 8;
-    static constexpr double kShownSeconds = 6;
+    static constexpr double kShownSeconds = 10;
 
     std::deque<Line> lines;
     std::string status;

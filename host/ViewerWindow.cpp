@@ -58,11 +58,15 @@ void ViewerWindow::Pump()
 // On the pump thread.
 void ViewerWindow::FrameReady()
 {
+    if (frozen)
+        return;
     FrameImage copy;
     if (!copy.CopyFrom(session.Client()))
         return;
     {
         std::lock_guard<std::mutex> hold(frameLock);
+        if (frozen)
+            return;
         frame = std::move(copy);
         ++framesShown;
     }
@@ -88,6 +92,10 @@ gboolean ViewerWindow::OnTick(gpointer self)
     const bool timeUp = viewer->options.seconds >= 0 && now >= viewer->options.seconds;
     if (timeUp || viewer->session.Listener().Ended()) {
         viewer->tick = 0;
+        {
+            std::lock_guard<std::mutex> hold(viewer->frameLock);
+            viewer->frozen = true;
+        }
         if (!viewer->options.screenshot.empty()) {
             // Drawn first, then read back from the screen once painted.
             gtk_widget_queue_draw(viewer->area);

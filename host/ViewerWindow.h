@@ -59,6 +59,8 @@ private:
     long framesShown = 0;
     std::atomic<bool> redrawQueued{false};
     std::atomic<bool> pumping{false};
+    // Set at the end: the picture on view stays, for the screenshot and the snapshot.
+    std::atomic<bool> frozen{false};
     std::thread pump;
     bool finishing = false;
     bool screenshotTaken = false;
