@@ -82,14 +82,7 @@ int PlayRun::Loop()
         TakeEvents();
         RunDueActions();
         if (keys)
-            for (RemoteKey key : keys->Take()) {
-                if (key == RemoteKey::Quit)
-                    quitAsked = true;
-                else if (key == RemoteKey::Snapshot)
-                    WriteSnapshot("snapshot-" + std::to_string(static_cast<long>(session.Seconds() * 1000)) + ".png");
-                else if (auto command = remote.CommandFor(key, session.Listener().Paused()))
-                    Send(*command);
-            }
+            TakeKeys(*keys);
         console->Progress(progress.Status(session.Seconds()));
 
         std::string failure;
@@ -143,6 +136,18 @@ void PlayRun::RunDueActions()
             Send(*action.command);
         else
             WriteSnapshot(action.snapshot);
+    }
+}
+
+void PlayRun::TakeKeys(TerminalKeys& keys)
+{
+    for (RemoteKey key : keys.Take()) {
+        if (key == RemoteKey::Quit)
+            quitAsked = true;
+        else if (key == RemoteKey::Snapshot)
+            WriteSnapshot("snapshot-" + std::to_string(static_cast<long>(session.Seconds() * 1000)) + ".png");
+        else if (auto command = remote.CommandFor(key, session.Listener().Paused()))
+            Send(*command);
     }
 }
 

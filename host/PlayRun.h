@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class TerminalKeys;
+
 // One run of kestu-play: checks what it was given, starts the player, plays
 // until the time is up or the playback ends, then closes and sums up.
 class PlayRun {
@@ -27,7 +29,7 @@ private:
     int Loop();
     void TakeEvents();
     void RunDueActions();
-    void TakeKeys();
+    void TakeKeys(TerminalKeys& keys);
     void OnFrame();
     void Send(const RemoteCommand& command);
     void WriteSnapshot(const std::string& path);
