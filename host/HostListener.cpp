@@ -5,6 +5,11 @@ double HostListener::SecondsSinceStart() const
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double HostListener::SecondsSincePlayerStart() const
+{
+    return started ? SecondsSinceStart() - startedAt : -1;
+}
+
 std::vector<PlayerEvent> HostListener::TakeEvents()
 {
     std::lock_guard<std::mutex> hold(lock);
@@ -37,6 +42,8 @@ std::string Flag(bool value)
 
 void HostListener::OnPlaybackStarted()
 {
+    if (!started)
+        startedAt = SecondsSinceStart();
     started = true;
     Record("START");
 }

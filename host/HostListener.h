@@ -36,6 +36,8 @@ public:
     void WaitForEvents(std::chrono::milliseconds timeout);
 
     bool Started() const { return started; }
+    // Seconds since the player said it started; -1 before that.
+    double SecondsSincePlayerStart() const;
     bool Ended() const { return ended; }
     bool Paused() const { return paused; }
     int Width() const { return width; }
@@ -68,6 +70,7 @@ private:
     std::condition_variable arrived;
     std::vector<PlayerEvent> pending;
     std::atomic<bool> started{false};
+    std::atomic<double> startedAt{-1};
     std::atomic<bool> ended{false};
     std::atomic<bool> paused{false};
     std::atomic<int> width{0};

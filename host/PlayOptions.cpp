@@ -13,11 +13,13 @@ const char* const kPlayUsage =
     "  --script FILE|URL       control script for the page (\"ks-jsactions\")\n"
     "  --param NAME=VALUE      a start-up parameter, e.g. ks-title=News (repeatable)\n"
     "  --size WxH              the picture size asked for (default 1280x720)\n"
-    "  --at SECONDS ACTION     at that time send a command (PLAY, PAUSE, STEP, BACK,\n"
+    "  --at SECONDS ACTION     that long after the player started, send a command (PLAY, PAUSE, STEP, BACK,\n"
     "                          BIGSTEP, BIGBACK, VOL n, KEY code, CLICK x y, MOVE x y,\n"
     "                          EXT n, TEXT text callback [0|1]) or write the frame\n"
     "                          on view: snapshot FILE.png (repeatable)\n"
-    "  --seconds N             close after N seconds (default: when playback ends)\n"
+    "  --seconds N             close N seconds after the player started (default:\n"
+    "                          when playback ends)\n"
+    "  --until EVENT           close when this event arrives, e.g. --until PAUSED\n"
     "  --snapshot FILE.png     write the last frame before closing\n"
     "  --frames DIR            write every distinct frame as DIR/frame-NNNNN.png\n"
     "  --json                  events and summary as JSON, one object a line\n"
@@ -141,6 +143,8 @@ bool PlayOptions::Parse(int argc, char** argv, std::string* error)
                 *error = "--seconds wants a number of seconds";
                 return false;
             }
+        } else if (option == "--until") {
+            until = value();
         } else if (option == "--snapshot") {
             snapshot = value();
         } else if (option == "--frames") {

@@ -21,7 +21,9 @@ struct PlayOptions {
     std::string script;             // "ks-jsactions"
     StartupParameters parameters;   // --param NAME=VALUE, in order
     std::vector<TimedAction> timeline;
+    // Times of the timeline and --seconds count from the player's start.
     double seconds = -1;            // < 0: until the playback ends
+    std::string until;              // ends at the first event of this text
     std::string snapshot;           // the last frame, at the end
     std::string framesFolder;
     std::string playerFolder;

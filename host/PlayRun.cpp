@@ -115,7 +115,9 @@ std::string PlayRun::EndReason()
         return "quit";
     if (session.Listener().Ended())
         return "playback ended";
-    if (options.seconds >= 0 && session.Seconds() >= options.seconds)
+    if (untilSeen)
+        return options.until;
+    if (options.seconds >= 0 && session.Listener().SecondsSincePlayerStart() >= options.seconds)
         return "time up";
     return std::string();
 }
@@ -125,12 +127,14 @@ void PlayRun::TakeEvents()
     for (const PlayerEvent& event : session.Listener().TakeEvents()) {
         progress.Event(event.text);
         console->Event(event.seconds, event.text);
+        untilSeen = untilSeen || (!options.until.empty() && event.text == options.until);
     }
 }
 
 void PlayRun::RunDueActions()
 {
-    while (nextAction < options.timeline.size() && options.timeline[nextAction].at <= session.Seconds()) {
+    const double playing = session.Listener().SecondsSincePlayerStart();
+    while (playing >= 0 && nextAction < options.timeline.size() && options.timeline[nextAction].at <= playing) {
         const TimedAction& action = options.timeline[nextAction++];
         if (action.command)
             Send(*action.command);

@@ -49,4 +49,5 @@ private:
     LoadProgress progress;
     size_t nextAction = 0;
     bool quitAsked = false;
+    bool untilSeen = false;
 };

@@ -12,7 +12,7 @@ const char* const kViewUsage =
     "  --player-dir DIR        the player's run directory\n"
     "  --fullscreen            fill the screen\n"
     "  --no-overlay            do not show the events over the picture\n"
-    "  --seconds N             close after N seconds\n"
+    "  --seconds N             close N seconds after the player started\n"
     "  --screenshot FILE.png   before closing, write the window as shown\n"
     "  --snapshot FILE.png     before closing, write the last frame received\n"
     "Keys: arrows step, Enter plays, space pauses, +/- volume, s snapshot, q or Esc quits.\n";

@@ -89,7 +89,8 @@ gboolean ViewerWindow::OnTick(gpointer self)
     const double now = viewer->session.Seconds();
     if (viewer->overlay.Showing(now) || viewer->overlay.Showing(now - 1))
         gtk_widget_queue_draw(viewer->area);
-    const bool timeUp = viewer->options.seconds >= 0 && now >= viewer->options.seconds;
+    const double playing = viewer->session.Listener().SecondsSincePlayerStart();
+    const bool timeUp = viewer->options.seconds >= 0 && playing >= viewer->options.seconds;
     if (timeUp || viewer->session.Listener().Ended()) {
         viewer->tick = 0;
         {

@@ -86,9 +86,10 @@ TEST(KestuPlay, CommandsOfTheTimelineReachTheControlScriptAndItsAnswersComeBack)
                                             "kestu.onPause = function () { kestu.notifyPlaybackPaused(); };\n"
                                             "kestu.onSetVolume = function (v) { kestu.showNotification('vol', 'x', v); };\n"
                                             "kestu.onBack = function () { kestu.setMode(1); };\n");
-    const ProgramRun run = Play({"--seconds", "4", "--script", script, "--at", "1", "PAUSE", "--at", "1.5", "VOL",
-                                 "40", "--at", "2", "BACK", "about:blank"});
+    const ProgramRun run = Play({"--seconds", "60", "--until", "MODE 1", "--script", script, "--at", "0.5", "PAUSE",
+                                 "--at", "1", "VOL", "40", "--at", "1.5", "BACK", "about:blank"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("summary (MODE 1)"), std::string::npos) << run.out;
     EXPECT_TRUE(HasLine(run, "> PAUSE")) << run.out;
     EXPECT_TRUE(HasLine(run, "] PAUSED")) << run.out;
     EXPECT_TRUE(HasLine(run, "] NOTIFY vol x 40")) << run.out;
