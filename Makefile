@@ -14,7 +14,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/kestu-ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build build32 test test64 test32 run install clean
+.PHONY: all deps configure build build32 test test64 test32 run bench install clean
 
 all: build
 
@@ -46,6 +46,10 @@ install: build build32
 
 run: build
 	@./scripts/run-main $(BUILD) $(URL)
+
+# Figures of the player and the hosts, each min/median/max of BENCH_RUNS runs.
+bench: build
+	@./scripts/run-bench $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD32) $(SANBUILD) $(PREFIX)

@@ -4,6 +4,7 @@
 // of this process and of the web process meanwhile.
 
 #include "BrowserEventCallback.h"
+#include "Figures.h"
 #include "MainContextWait.h"
 #include "ProcessCpu.h"
 #include "TestClips.h"
@@ -91,6 +92,7 @@ void MeasureCapture(OSGK::Browser& browser, const std::string& directory)
     std::printf("capture of a whole %dx%d page: mean %.3f ms, median %.3f ms, 95th percentile %.3f ms (%d captures)\n",
                 kWidth, kHeight, total / times.size(), times[times.size() / 2], times[times.size() * 95 / 100],
                 kCaptures);
+    PrintFigure("engine.page_capture_1280x720", times[times.size() / 2], "ms");
 }
 
 uint64_t HashVideoArea(const unsigned char* data)
@@ -147,6 +149,9 @@ void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int f
                 "CPU: this process %.0f%%, web processes %.0f%% (of one core)\n",
                 framesPerSecond, kVideoWidth, kVideoHeight, kWidth, kHeight, distinct / seconds, captures / seconds,
                 100 * own / seconds, 100 * web / seconds);
+    const std::string name = "engine.video_" + std::to_string(framesPerSecond) + "fps_320x180";
+    PrintFigure(name + ".distinct_frames_per_second", distinct / seconds, "frames/s",
+                "limit " + std::to_string(framesPerSecond));
 }
 
 } // namespace

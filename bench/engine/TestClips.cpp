@@ -1,13 +1,23 @@
 #include "TestClips.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 
 #include <cstdio>
 
 std::string MakeTestClip(const std::string& directory, int framesPerSecond, int seconds)
 {
-    std::string path = directory + "/clip-" + std::to_string(framesPerSecond) + ".webm";
-    std::string caps = "video/x-raw,width=320,height=180,framerate=" + std::to_string(framesPerSecond) + "/1";
+    const std::string path = MakeTestClip(directory, framesPerSecond, seconds, 320, 180);
+    const std::string named = directory + "/clip-" + std::to_string(framesPerSecond) + ".webm";
+    return !path.empty() && g_rename(path.c_str(), named.c_str()) == 0 ? named : std::string();
+}
+
+std::string MakeTestClip(const std::string& directory, int framesPerSecond, int seconds, int width, int height)
+{
+    std::string path = directory + "/clip-" + std::to_string(framesPerSecond) + "-" + std::to_string(width) + "x" +
+                       std::to_string(height) + ".webm";
+    std::string caps = "video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height) +
+                       ",framerate=" + std::to_string(framesPerSecond) + "/1";
     std::string buffers = "num-buffers=" + std::to_string(framesPerSecond * seconds);
     std::string location = "location=" + path;
     const char* argv[] = {"gst-launch-1.0", "-q",   "videotestsrc", buffers.c_str(), "pattern=ball", "!",

@@ -8,6 +8,7 @@
 //
 // Prints figures; asserts nothing.
 
+#include "Figures.h"
 #include "flashclient.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ int64_t ExecutionTime(FILE* traces, int volume, FILE* passOn)
     return when;
 }
 
-void PrintFigures(const char* what, std::vector<int64_t> latencies)
+void PrintFigures(const char* what, const char* figure, std::vector<int64_t> latencies)
 {
     if (latencies.empty())
         return;
@@ -100,6 +101,8 @@ void PrintFigures(const char* what, std::vector<int64_t> latencies)
     std::printf("%-44s %4zu commands: median %7.3f ms, mean %7.3f ms, worst %7.3f ms\n", what, latencies.size(),
                 latencies[latencies.size() / 2] / 1000.0, total / 1000.0 / latencies.size(),
                 latencies.back() / 1000.0);
+    PrintFigure(std::string("command_to_player.") + figure + ".median", latencies[latencies.size() / 2] / 1000.0,
+                "ms");
 }
 
 } // namespace
@@ -157,8 +160,8 @@ int main(int argc, char** argv)
 
     dup2(hostError, STDERR_FILENO);
     std::printf("Command latency, host call to execution in pagehost:\n");
-    PrintFigures("one command at a time", oneByOne);
-    PrintFigures("a burst sent at once", burst);
+    PrintFigures("one command at a time", "one_at_a_time", oneByOne);
+    PrintFigures("a burst sent at once", "burst", burst);
     FlashClose(client);
     fclose(traces);
     return 0;

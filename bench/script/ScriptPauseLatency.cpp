@@ -3,6 +3,7 @@
 // script's onPause, its notifyPlaybackPaused, the event pipe and the
 // client's event thread. Prints figures; asserts nothing.
 #include "ClientHost.h"
+#include "Figures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +57,12 @@ int main()
     if (latencies.empty())
         return 1;
     std::sort(latencies.begin(), latencies.end());
-    std::printf("PAUSE to OnPaused over %zu rounds: median %.2f ms, worst %.2f ms, best %.2f ms\n",
-                latencies.size(), latencies[latencies.size() / 2], latencies.back(), latencies.front());
+    const double median = latencies[latencies.size() / 2];
+    const double p99 = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    std::printf("PAUSE to OnPaused over %zu rounds: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms, "
+                "best %.2f ms\n",
+                latencies.size(), median, p99, latencies.back(), latencies.front());
+    PrintFigure("command_script_listener.median", median, "ms", "target < 5");
+    PrintFigure("command_script_listener.p99", p99, "ms", "target < 20");
     return 0;
 }

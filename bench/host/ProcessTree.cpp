@@ -1,0 +1,104 @@
+#include "ProcessTree.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ProcessInfo {
+    pid_t parent = 0;
+    std::string name;
+    double cpuSeconds = 0;
+    double residentMiB = 0;
+};
+
+bool Read(pid_t pid, ProcessInfo* info)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return false;
+    info->name = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, skipped;
+    rest >> state >> info->parent;
+    for (int field = 5; field < 14; ++field)
+        rest >> skipped;
+    unsigned long user = 0, system = 0;
+    rest >> user >> system;
+    for (int field = 16; field < 24; ++field)
+        rest >> skipped;
+    long pages = 0;
+    rest >> pages;
+    info->cpuSeconds = static_cast<double>(user + system) / sysconf(_SC_CLK_TCK);
+    info->residentMiB = static_cast<double>(pages) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+    return true;
+}
+
+std::map<pid_t, ProcessInfo> AllProcesses()
+{
+    std::map<pid_t, ProcessInfo> processes;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return processes;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        ProcessInfo info;
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (Read(pid, &info))
+            processes[pid] = info;
+    }
+    closedir(proc);
+    return processes;
+}
+
+bool Descends(const std::map<pid_t, ProcessInfo>& processes, pid_t pid, pid_t root)
+{
+    for (int depth = 0; depth < 64; ++depth) {
+        const auto found = processes.find(pid);
+        if (found == processes.end() || found->second.parent <= 1)
+            return false;
+        if (found->second.parent == root)
+            return true;
+        pid = found->second.parent;
+    }
+    return false;
+}
+
+} // namespace
+
+ProcessTreeUse MeasureProcessTree(pid_t root)
+{
+    ProcessTreeUse use;
+    const std::map<pid_t, ProcessInfo> processes = AllProcesses();
+    for (const auto& [pid, info] : processes) {
+        if (pid == root) {
+            use.ownCpuSeconds = info.cpuSeconds;
+            use.ownResidentMiB = info.residentMiB;
+        } else if (Descends(processes, pid, root)) {
+            use.descendantsCpuSeconds += info.cpuSeconds;
+            use.descendantsResidentMiB += info.residentMiB;
+        }
+    }
+    return use;
+}
+
+pid_t FindChild(const char* prefix)
+{
+    for (const auto& [pid, info] : AllProcesses()) {
+        if (info.parent == getpid() && info.name.rfind(prefix, 0) == 0)
+            return pid;
+    }
+    return -1;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <sys/types.h>
+
+// CPU time and resident memory of one process and, separately, of all its
+// descendants, read from /proc.
+struct ProcessTreeUse {
+    double ownCpuSeconds = 0;
+    double descendantsCpuSeconds = 0;
+    double ownResidentMiB = 0;
+    double descendantsResidentMiB = 0;
+};
+
+ProcessTreeUse MeasureProcessTree(pid_t root);
+
+// The first child of this process whose command name begins with prefix; -1
+// when there is none.
+pid_t FindChild(const char* prefix);

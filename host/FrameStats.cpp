@@ -1,0 +1,26 @@
+#include "FrameStats.h"
+
+bool FrameStats::Add(double seconds, uint64_t fingerprint, int frameWidth, int frameHeight)
+{
+    const bool differs = received == 0 || fingerprint != lastFingerprint;
+    if (received == 0)
+        firstFrame = seconds;
+    ++received;
+    if (differs)
+        ++distinct;
+    lastFrame = seconds;
+    lastFingerprint = fingerprint;
+    width = frameWidth;
+    height = frameHeight;
+    return differs;
+}
+
+double FrameStats::FramesPerSecond() const
+{
+    return Span() > 0 ? (received - 1) / Span() : 0;
+}
+
+double FrameStats::DistinctPerSecond() const
+{
+    return Span() > 0 ? (distinct - 1) / Span() : 0;
+}

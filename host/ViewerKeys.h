@@ -1,0 +1,8 @@
+#pragma once
+
+#include "RemoteKeys.h"
+
+#include <optional>
+
+// The remote-control key of a GDK key value, if it is one.
+std::optional<RemoteKey> RemoteKeyOf(unsigned keyval);

@@ -1,0 +1,57 @@
+// A host built only from the installed header and `pkg-config flashclient`:
+// it starts the installed player from the installed run directory and waits
+// for it to say it started.
+//   installed-host RUN-DIRECTORY
+#include <flashclient.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+class StartListener : public IFlashPlayerListener {
+public:
+    bool started = false;
+    void OnPlaybackStarted() override { started = true; }
+    void OnPlaybackEnded() override {}
+    void OnNewFrame() override {}
+    void OnPaused() override {}
+    void OnResumed() override {}
+    void OnProgress(int) override {}
+    void OnPlayTime(int) override {}
+    void OnDuration(int) override {}
+    void OnConfigChange(int, int) override {}
+    void OnModeChange(int) override {}
+    void OnNotify(const char*, const char*, int) override {}
+    void OnExtensionOn(int, const char*, const char*) override {}
+    void OnExtensionOff(int) override {}
+    void OnGetText(const char*, const char*) override {}
+    void OnCanPause(bool) override {}
+    void OnCanSkip(bool) override {}
+    void OnCanSetVolume(bool) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    StartListener listener;
+    FlashClient* client = FlashCreate(0);
+    FlashSetCallback(client, &listener);
+    FlashSetWorkingPath(client, argv[1]);
+    const char* names[] = {"src"};
+    const char* values[] = {"about%3Ablank"};
+    if (!FlashOpen(client, 1, names, values)) {
+        std::puts("the installed player did not open");
+        return 1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!listener.started && std::chrono::steady_clock::now() < deadline)
+        FlashUpdate(client, 10000);
+    FlashClose(client);
+    std::puts(listener.started ? "the installed player started" : "the installed player did not start");
+    return listener.started ? 0 : 1;
+}

@@ -1,0 +1,143 @@
+// kestu-play as a user runs it, with the real client and player.
+#include "PngFile.h"
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+ProgramRun Play(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), KESTU_PLAY_PROGRAM);
+    arguments.insert(arguments.begin() + 1, "--no-keys");
+    return ProgramRun::Of(arguments);
+}
+
+bool HasLine(const ProgramRun& run, const std::string& ending)
+{
+    const std::vector<std::string> lines = run.OutLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0;
+    });
+}
+
+// The members of the summary, the last line of a --json run.
+class JsonSummary {
+public:
+    explicit JsonSummary(const ProgramRun& run)
+    {
+        const std::vector<std::string> lines = run.OutLines();
+        if (lines.empty() || !json_parser_load_from_data(parser, lines.back().c_str(), -1, nullptr))
+            return;
+        JsonNode* root = json_parser_get_root(parser);
+        if (JSON_NODE_HOLDS_OBJECT(root) && json_object_has_member(json_node_get_object(root), "summary"))
+            summary = json_object_get_object_member(json_node_get_object(root), "summary");
+    }
+    ~JsonSummary() { g_object_unref(parser); }
+
+    bool Parsed() const { return summary != nullptr; }
+    long Int(const char* name) const { return json_object_get_int_member(summary, name); }
+    double Number(const char* name) const { return json_object_get_double_member(summary, name); }
+    std::string Text(const char* name) const { return json_object_get_string_member(summary, name); }
+    bool IsNull(const char* name) const { return json_object_get_null_member(summary, name); }
+
+private:
+    JsonParser* parser = json_parser_new();
+    JsonObject* summary = nullptr;
+};
+
+TEST(KestuPlay, PlaysTheDemoForTheTimeGivenAndSumsUpInJson)
+{
+    ScratchFolder folder;
+    const std::string snapshot = folder.Path() + "/end.png";
+    const ProgramRun run = Play({"--seconds", "4", "--json", "--snapshot", snapshot});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // The demo's control script, found by the site's name, speaks first.
+    EXPECT_NE(run.out.find("{\"time\":"), std::string::npos);
+    EXPECT_NE(run.out.find("\"event\":\"START\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"event\":\"CANPAUSE 1\""), std::string::npos) << run.out;
+
+    const JsonSummary summary(run);
+    ASSERT_TRUE(summary.Parsed()) << run.out;
+    EXPECT_EQ(summary.Text("end"), "time up");
+    EXPECT_GE(summary.Number("played_seconds"), 4.0);
+    EXPECT_GE(summary.Int("frames_received"), summary.Int("distinct_frames"));
+    EXPECT_EQ(summary.IsNull("first_frame_seconds"), summary.Int("frames_received") == 0);
+    EXPECT_GT(summary.Int("width"), 0);
+    EXPECT_GT(summary.Int("height"), 0);
+    EXPECT_GE(summary.Number("close_seconds"), 0.0);
+
+    const PngFile png = PngFile::Read(snapshot);
+    ASSERT_TRUE(png.read);
+    EXPECT_EQ(png.width, summary.Int("width"));
+    EXPECT_EQ(png.height, summary.Int("height"));
+    EXPECT_FALSE(png.hasAlpha);
+}
+
+TEST(KestuPlay, CommandsOfTheTimelineReachTheControlScriptAndItsAnswersComeBack)
+{
+    ScratchFolder folder;
+    const std::string script = folder.Write("answers.js",
+                                            "kestu.onPause = function () { kestu.notifyPlaybackPaused(); };\n"
+                                            "kestu.onSetVolume = function (v) { kestu.showNotification('vol', 'x', v); };\n"
+                                            "kestu.onBack = function () { kestu.setMode(1); };\n");
+    const ProgramRun run = Play({"--seconds", "60", "--until", "MODE 1", "--script", script, "--at", "0.5", "PAUSE",
+                                 "--at", "1", "VOL", "40", "--at", "1.5", "BACK", "about:blank"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("summary (MODE 1)"), std::string::npos) << run.out;
+    EXPECT_TRUE(HasLine(run, "> PAUSE")) << run.out;
+    EXPECT_TRUE(HasLine(run, "] PAUSED")) << run.out;
+    EXPECT_TRUE(HasLine(run, "] NOTIFY vol x 40")) << run.out;
+    EXPECT_TRUE(HasLine(run, "] MODE 1")) << run.out;
+}
+
+TEST(KestuPlay, WritesEveryDistinctFrameItReceivedIntoTheFramesFolder)
+{
+    ScratchFolder folder;
+    const std::string frames = folder.Path() + "/frames";
+    const ProgramRun run = Play({"--seconds", "4", "--json", "--frames", frames});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const JsonSummary summary(run);
+    ASSERT_TRUE(summary.Parsed()) << run.out;
+    long files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+        EXPECT_TRUE(PngFile::Read(entry.path().string()).read) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, summary.Int("frames_written"));
+    EXPECT_EQ(summary.Int("frames_written") + summary.Int("frames_dropped"), summary.Int("distinct_frames"));
+}
+
+TEST(KestuPlay, SaysClearlyWhatIsWrongAndFails)
+{
+    ScratchFolder folder;
+    const std::string emptyRun = folder.Path() + "/empty-run";
+    std::filesystem::create_directory(emptyRun);
+    const std::string broken = folder.Write("broken.js", "kestu.onPause = function ( {;\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"not a page"}, 3, "is not a web address or a local file"},
+        {{"/no/such/page.html"}, 3, "is not a web address or a local file"},
+        {{"ftp://example.com/clip"}, 3, "does not load ftp: addresses"},
+        {{"http://127.0.0.1:1/"}, 3, "cannot reach it"},
+        {{"--player-dir", emptyRun, "about:blank"}, 4, "no player program"},
+        {{"--script", folder.Path() + "/missing.js", "about:blank"}, 5, "does not load: no such file"},
+        {{"--script", broken, "about:blank"}, 5, "failed to compile"},
+        {{"--at", "later", "PAUSE"}, 2, "--at wants a time"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Play(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments.back() << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments.back() << "\n" << run.err;
+    }
+}
+
+} // namespace
