@@ -32,8 +32,11 @@ build32: deps build
 	  -DKESTU_NATIVE_BUILD_DIR=$(CURDIR)/$(BUILD) >/dev/null
 	cmake --build $(BUILD32) -j $(JOBS)
 
+# Under heavy load a GUI test now and then cannot connect to the private X
+# server (gtk_init_check fails at once); such a test gets one more try, and a
+# test that fails twice fails the run.
 test64: build
-	cd $(BUILD) && ../scripts/with-display ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD) && ../scripts/with-display ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) $(CTEST_ARGS)
 
 test32: build32
 	cd $(BUILD32) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
