@@ -671,7 +671,9 @@ TEST_F(FlashClientTest, CloseRemovesTheFileTheSemaphoreTheQueueAndTheChild)
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\n"), 1);
     ASSERT_TRUE(listener.log.WaitFor("Started"));
     const std::string path = client.GetFrameFilePath();
-    const key_t key = client.GetSemaphoreKey();
+    // The set itself, not its key: another test process may draw the freed key.
+    const int semId = semget(client.GetSemaphoreKey(), 0, 0);
+    ASSERT_NE(semId, -1);
     const std::string queue = "/" + client.GetQueueName();
     const pid_t pid = folder.Pid();
     EXPECT_EQ(pid, client.GetPlayerPid());
@@ -689,8 +691,8 @@ TEST_F(FlashClientTest, CloseRemovesTheFileTheSemaphoreTheQueueAndTheChild)
 
     struct stat info;
     EXPECT_EQ(stat(path.c_str(), &info), -1);
-    EXPECT_EQ(semget(key, 0, 0), -1);
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(semctl(semId, 0, GETVAL), -1);
+    EXPECT_TRUE(errno == EINVAL || errno == EIDRM) << errno;
     EXPECT_EQ(mq_open(queue.c_str(), O_RDONLY), (mqd_t)-1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(standin::ProcessGone(pid)) << "the child was reaped";
