@@ -2,10 +2,12 @@
 
 #include "PluginManager.h"
 
+#include "PluginImageCopy.h"
 #include "ProxySettings.h"
 #include "SoundOutput.h"
 #include "TestProperties.h"
 #include "osgk/Browser.h"
+#include "osgk/ElementImages.h"
 
 #include <cstdlib>
 
@@ -66,6 +68,7 @@ void PluginManager::StartEngine()
     const bool withProfile = cacheFolder && !scriptHost.GetBoolKestuProp("disableProfile", false);
     if (!pageEngine.Start(withProfile ? cacheFolder : ""))
         return;
+    OSGK::SetElementImageSink(CopyPluginImage);
     mainBrowser = pageEngine.NewBrowser(browserWidth, browserHeight);
 }
 

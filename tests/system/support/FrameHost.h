@@ -21,11 +21,11 @@ struct HostFrame {
     uint32_t Pixel(int x, int y) const;
 };
 
-// A host that plays the build's real pagehost through flashclient, from the
-// build's run directory.
+// A host that plays the real pagehost through flashclient, from the build's
+// run directory unless it is given another.
 class FrameHost {
 public:
-    FrameHost();
+    explicit FrameHost(const std::string& runDirectory = KESTU_TEST_RUN_DIR);
     ~FrameHost();
     FrameHost(const FrameHost&) = delete;
     FrameHost& operator=(const FrameHost&) = delete;
