@@ -5,6 +5,7 @@
 
 #include "BrowserEventCallback.h"
 #include "MainContextWait.h"
+#include "PixelAreaHash.h"
 #include "ProcessCpu.h"
 #include "TestClips.h"
 #include "osgk/Browser.h"
@@ -93,17 +94,6 @@ void MeasureCapture(OSGK::Browser& browser, const std::string& directory)
                 kCaptures);
 }
 
-uint64_t HashVideoArea(const unsigned char* data)
-{
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < kVideoHeight; ++y) {
-        const unsigned char* row = data + static_cast<size_t>(y) * kWidth * 4;
-        for (int x = 0; x < kVideoWidth * 4; ++x)
-            hash = (hash ^ row[x]) * 1099511628211ull;
-    }
-    return hash;
-}
-
 void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int framesPerSecond)
 {
     std::string clip = MakeTestClip(directory, framesPerSecond, 12);
@@ -134,7 +124,7 @@ void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int f
         if (!browser.IsDirty())
             continue;
         const unsigned char* data = browser.LockData();
-        uint64_t hash = HashVideoArea(data);
+        uint64_t hash = HashPixelArea(data, kWidth * 4, kVideoWidth, kVideoHeight);
         browser.UnlockData(data);
         ++captures;
         if (hash != lastHash)

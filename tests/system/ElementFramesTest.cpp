@@ -6,6 +6,7 @@
 #include "BackgroundHttpServer.h"
 #include "ClientRunDirectory.h"
 #include "FrameHost.h"
+#include "PixelWords.h"
 #include "PlayerHost.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr std::chrono::milliseconds kFramePatience = 60s;
-
-// Pixel words: 0xAARRGGBB.
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 // The element repaints itself between red and blue until it is clicked;
 // then it stays green with a white mark where the click was.

@@ -3,6 +3,7 @@
 
 #include "BackgroundHttpServer.h"
 #include "FrameHost.h"
+#include "PixelWords.h"
 #include "PlayerHost.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Generous: the machine may be busy with other builds.
-constexpr std::chrono::milliseconds kFramePatience = 60s;
-
-// Pixel words: 0xAARRGGBB.
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
 // The preloader's accent band along its top and its background.
 constexpr uint32_t kPreloaderBand = 0xFFE8A33D;
 constexpr uint32_t kPreloaderBackground = 0xFF10141C;

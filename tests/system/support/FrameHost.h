@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+// Generous: the machine may be busy with other builds.
+constexpr std::chrono::milliseconds kFramePatience = std::chrono::seconds(60);
+
 // A frame as the host read it under the frame lock.
 struct HostFrame {
     int width = 0;
