@@ -3,10 +3,12 @@
 #include "PluginManager.h"
 #include "UrlText.h"
 
+#include "PluginImageCopy.h"
 #include "ProxySettings.h"
 #include "SoundOutput.h"
 #include "TestProperties.h"
 #include "osgk/Browser.h"
+#include "osgk/ElementImages.h"
 
 #include <cstdlib>
 
@@ -63,6 +65,7 @@ void PluginManager::StartEngine()
     const bool withProfile = cacheFolder && !scriptHost.GetBoolKestuProp("disableProfile", false);
     if (!pageEngine.Start(withProfile ? cacheFolder : ""))
         return;
+    OSGK::SetElementImageSink(CopyPluginImage);
     mainBrowser = pageEngine.NewBrowser(browserWidth, browserHeight);
 }
 

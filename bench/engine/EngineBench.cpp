@@ -6,6 +6,7 @@
 #include "BrowserEventCallback.h"
 #include "Figures.h"
 #include "MainContextWait.h"
+#include "PixelAreaHash.h"
 #include "ProcessCpu.h"
 #include "TestClips.h"
 #include "osgk/Browser.h"
@@ -95,17 +96,6 @@ void MeasureCapture(OSGK::Browser& browser, const std::string& directory)
     PrintFigure("engine.page_capture_1280x720", times[times.size() / 2], "ms");
 }
 
-uint64_t HashVideoArea(const unsigned char* data)
-{
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < kVideoHeight; ++y) {
-        const unsigned char* row = data + static_cast<size_t>(y) * kWidth * 4;
-        for (int x = 0; x < kVideoWidth * 4; ++x)
-            hash = (hash ^ row[x]) * 1099511628211ull;
-    }
-    return hash;
-}
-
 void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int framesPerSecond)
 {
     std::string clip = MakeTestClip(directory, framesPerSecond, 12);
@@ -136,7 +126,7 @@ void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int f
         if (!browser.IsDirty())
             continue;
         const unsigned char* data = browser.LockData();
-        uint64_t hash = HashVideoArea(data);
+        uint64_t hash = HashPixelArea(data, kWidth * 4, kVideoWidth, kVideoHeight);
         browser.UnlockData(data);
         ++captures;
         if (hash != lastHash)

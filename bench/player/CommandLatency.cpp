@@ -9,7 +9,7 @@
 // Prints figures; asserts nothing.
 
 #include "Figures.h"
-#include "flashclient.h"
+#include "IgnoringListener.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +26,7 @@
 
 namespace {
 
-class StartListener : public IFlashPlayerListener {
+class StartListener : public IgnoringListener {
 public:
     bool WaitForStart()
     {
@@ -39,22 +39,6 @@ public:
         started = true;
         changed.notify_all();
     }
-    void OnPlaybackEnded() override {}
-    void OnNewFrame() override {}
-    void OnPaused() override {}
-    void OnResumed() override {}
-    void OnProgress(int) override {}
-    void OnPlayTime(int) override {}
-    void OnDuration(int) override {}
-    void OnConfigChange(int, int) override {}
-    void OnModeChange(int) override {}
-    void OnNotify(const char*, const char*, int) override {}
-    void OnExtensionOn(int, const char*, const char*) override {}
-    void OnExtensionOff(int) override {}
-    void OnGetText(const char*, const char*) override {}
-    void OnCanPause(bool) override {}
-    void OnCanSkip(bool) override {}
-    void OnCanSetVolume(bool) override {}
 
 private:
     std::mutex lock;

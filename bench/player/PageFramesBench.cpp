@@ -3,9 +3,10 @@
 // with the CPU of the player and of its web processes meanwhile.
 //   build/bench/page_frames_bench [run directory]
 
+#include "IgnoringListener.h"
+#include "PixelAreaHash.h"
 #include "ProcessCpu.h"
 #include "TestClips.h"
-#include "flashclient.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -30,25 +31,10 @@ constexpr int kMeasureSeconds = 8;
 constexpr int kUpdateMicroseconds = 100000;
 constexpr int kPaintRate = 60;
 
-class FrameListener : public IFlashPlayerListener {
+class FrameListener : public IgnoringListener {
 public:
     void OnNewFrame() override { ++frames; }
-    void OnPlaybackStarted() override {}
     void OnPlaybackEnded() override { ended = true; }
-    void OnPaused() override {}
-    void OnResumed() override {}
-    void OnProgress(int) override {}
-    void OnPlayTime(int) override {}
-    void OnDuration(int) override {}
-    void OnConfigChange(int, int) override {}
-    void OnModeChange(int) override {}
-    void OnNotify(const char*, const char*, int) override {}
-    void OnExtensionOn(int, const char*, const char*) override {}
-    void OnExtensionOff(int) override {}
-    void OnGetText(const char*, const char*) override {}
-    void OnCanPause(bool) override {}
-    void OnCanSkip(bool) override {}
-    void OnCanSetVolume(bool) override {}
 
     int frames = 0;
     bool ended = false;
@@ -60,15 +46,8 @@ uint64_t HashVideoArea(FlashClient* client)
     FlashLockImage(client);
     uint64_t hash = 0;
     const auto* pixels = static_cast<const unsigned char*>(FlashGetImage(client));
-    if (pixels && FlashGetWidth(client) == kPageWidth && FlashGetHeight(client) == kPageHeight) {
-        hash = 1469598103934665603ull;
-        const int pitch = FlashGetPitch(client);
-        for (int y = 0; y < kVideoHeight; ++y) {
-            const unsigned char* row = pixels + static_cast<size_t>(y) * pitch;
-            for (int x = 0; x < kVideoWidth * 4; ++x)
-                hash = (hash ^ row[x]) * 1099511628211ull;
-        }
-    }
+    if (pixels && FlashGetWidth(client) == kPageWidth && FlashGetHeight(client) == kPageHeight)
+        hash = HashPixelArea(pixels, FlashGetPitch(client), kVideoWidth, kVideoHeight);
     FlashUnlockImage(client);
     return hash;
 }

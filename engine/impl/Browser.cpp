@@ -4,6 +4,7 @@
 #include "Embedding.h"
 #include "InputInjector.h"
 #include "LoadEventRelay.h"
+#include "PageElements.h"
 #include "PageView.h"
 
 namespace OSGK {
@@ -24,6 +25,7 @@ Browser::Browser(Embedding* owner, int width, int height) : embedding(owner), bu
     invalidRegion = cairo_region_create();
     page = std::make_unique<PageView>(owner->Engine(), width, height,
                                       [this](const cairo_region_t* region) { OnInvalidated(region); });
+    elements = std::make_unique<PageElements>(*page);
     input = std::make_unique<InputInjector>(GTK_WIDGET(page->View()));
     loadEvents = std::make_unique<LoadEventRelay>(page->View(), [this] { return eventsCallback; });
     chrome = std::make_unique<ChromeModel>(*this, width, height);
@@ -44,6 +46,7 @@ Browser::~Browser()
     chrome.reset();
     loadEvents.reset();
     input.reset();
+    elements.reset();
     page.reset();
     cairo_region_destroy(invalidRegion);
 }
@@ -100,6 +103,7 @@ void Browser::OnInvalidated(const cairo_region_t* region)
     if (!cairo_region_is_empty(clipped)) {
         cairo_region_union(invalidRegion, clipped);
         dirtyLevel = 2;
+        elements->Invalidated(clipped);
     }
     cairo_region_destroy(clipped);
 }

@@ -21,6 +21,7 @@ class ChromeModel;
 class Embedding;
 class InputInjector;
 class LoadEventRelay;
+class PageElements;
 class PageView;
 
 // One page rendered without a screen into a pixel buffer that readers lock.
@@ -90,6 +91,8 @@ private:
 
     Ref<Embedding> embedding;
     std::unique_ptr<PageView> page;
+    // The page's embedded elements, each with its plug-in window.
+    std::unique_ptr<PageElements> elements;
     std::unique_ptr<InputInjector> input;
     std::unique_ptr<LoadEventRelay> loadEvents;
     std::unique_ptr<ChromeModel> chrome;

@@ -3,6 +3,8 @@
 
 #include "BackgroundHttpServer.h"
 #include "FrameHost.h"
+#include "PixelWords.h"
+#include "PlayerHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +17,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Generous: the machine may be busy with other builds.
-constexpr std::chrono::milliseconds kPatience = 60s;
-
-// Pixel words: 0xAARRGGBB.
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
 // The preloader's accent band along its top and its background.
 constexpr uint32_t kPreloaderBand = 0xFFE8A33D;
 constexpr uint32_t kPreloaderBackground = 0xFF10141C;
@@ -77,8 +70,8 @@ TEST_F(PageThroughTheClient, ThePreloaderComesFirstThenThePageInRenderBrowserMod
                            {"ks-title", "Known%20title"}}));
     EXPECT_EQ(host.Listener().Calls().front(), "config 640 360");
 
-    ASSERT_TRUE(host.WaitForFrame(IsPreloader, kPatience)) << "the preloader's picture";
-    ASSERT_TRUE(host.WaitForFrame(IsPage, kPatience)) << "the page's picture";
+    ASSERT_TRUE(host.WaitForFrame(IsPreloader, kFramePatience)) << "the preloader's picture";
+    ASSERT_TRUE(host.WaitForFrame(IsPage, kFramePatience)) << "the page's picture";
     const std::vector<std::string> calls = host.Listener().Calls();
     const auto pageSize = std::find(calls.begin(), calls.end(), "config 1280 720");
     ASSERT_NE(pageSize, calls.end()) << "the preloader is dropped for the page's size";
@@ -109,9 +102,11 @@ TEST_F(PageThroughTheClient, ThePageComesThroughTheEnvironmentsProxyAndTheProfil
     }};
     setenv("KESTU_PROXY_PORT", std::to_string(proxy.Port()).c_str(), 1);
 
-    FrameHost host;
-    ASSERT_TRUE(host.Open({{"src", "http://video.example/page.html"}}));
-    EXPECT_TRUE(host.WaitForFrame(IsPage, kPatience));
+    {
+        FrameHost host;
+        ASSERT_TRUE(host.Open({{"src", "http://video.example/page.html"}}));
+        EXPECT_TRUE(host.WaitForFrame(IsPage, kFramePatience));
+    }
 
     const std::vector<TestHttpServer::SeenRequest> requests = proxy.Requests();
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const TestHttpServer::SeenRequest& r) {
@@ -121,7 +116,14 @@ TEST_F(PageThroughTheClient, ThePageComesThroughTheEnvironmentsProxyAndTheProfil
     ASSERT_EQ(stat(profile.c_str(), &folder), 0);
     EXPECT_TRUE(S_ISDIR(folder.st_mode));
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    std::filesystem::remove_all(std::filesystem::path(profile).parent_path());
+    // The engine's helper processes may still be writing as they end.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::error_code error;
+            std::filesystem::remove_all(std::filesystem::path(profile).parent_path(), error);
+            return !error;
+        },
+        kFramePatience));
 }
 
 } // namespace

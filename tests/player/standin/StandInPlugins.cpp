@@ -18,6 +18,8 @@
 //   renderbrowser 0|1           the player's render-browser mode
 //   mode N                      the script's setMode
 //   config W H                  the script's notifyConfigChange
+//   activate TAG                the script's setActive on the first window
+//                               of the page engine's elements with that tag
 //   param NAME                  reports the start-up parameter
 //   env NAME                    reports the player's environment variable
 //   unlockregion 0|1            takes and lends back the frame lock
@@ -35,6 +37,7 @@
 #include <gdk/gdk.h>
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -229,6 +232,22 @@ void ReportActive(KestuWindow* active)
            std::to_string(bottom));
 }
 
+// Reports the window's size, or "none".
+void ActivateElementWindow(const std::string& tag)
+{
+    for (KestuWindow* window : KestuWindowManager::GetInstance()->GetWindows()) {
+        const bool standIn = std::any_of(windows.begin(), windows.end(),
+                                         [&](const auto& entry) { return entry.second.window == window; });
+        if (window->GetTagName() != tag || standIn)
+            continue;
+        window->SetActive(true);
+        Report("activated " + tag + " " + std::to_string(window->GetWidth()) + " " +
+               std::to_string(window->GetHeight()));
+        return;
+    }
+    Report("activated " + tag + " none");
+}
+
 void Execute(const std::string& line)
 {
     const std::vector<std::string> words = Words(line);
@@ -252,6 +271,8 @@ void Execute(const std::string& line)
         player->SetRenderBrowser(Number(words, 1) != 0);
     } else if (command == "mode") {
         player->ModeChange(Number(words, 1));
+    } else if (command == "activate" && words.size() >= 2) {
+        ActivateElementWindow(words[1]);
     } else if (command == "config") {
         player->ConfigChange(Number(words, 1), Number(words, 2));
     } else if (command == "param" && words.size() >= 2) {

@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-ClientRunDirectory::ClientRunDirectory()
+ClientRunDirectory::ClientRunDirectory(bool pageEngine)
 {
     char pattern[] = "/tmp/kestu-run-XXXXXX";
     if (!mkdtemp(pattern))
@@ -34,7 +34,8 @@ ClientRunDirectory::ClientRunDirectory()
 
     setenv(standIn.Environment().first.c_str(), standIn.Environment().second.c_str(), 1);
     setenv("KESTU_TRACE_COMMANDS", "1", 1);
-    setenv("KESTU_TEST_NO_PAGE_ENGINE", "1", 1);
+    if (!pageEngine)
+        setenv("KESTU_TEST_NO_PAGE_ENGINE", "1", 1);
 }
 
 ClientRunDirectory::~ClientRunDirectory()

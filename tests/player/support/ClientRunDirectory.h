@@ -15,7 +15,8 @@
 // host's environment, which the client passes on.
 class ClientRunDirectory {
 public:
-    ClientRunDirectory();
+    // pageEngine: the player starts its page engine too.
+    explicit ClientRunDirectory(bool pageEngine = false);
     ~ClientRunDirectory();
     ClientRunDirectory(const ClientRunDirectory&) = delete;
     ClientRunDirectory& operator=(const ClientRunDirectory&) = delete;

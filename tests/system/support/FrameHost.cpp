@@ -19,10 +19,10 @@ uint32_t HostFrame::Pixel(int x, int y) const
     return word;
 }
 
-FrameHost::FrameHost() : client(FlashCreate(0))
+FrameHost::FrameHost(const std::string& runDirectory) : client(FlashCreate(0))
 {
     FlashSetCallback(client, &listener);
-    FlashSetWorkingPath(client, KESTU_TEST_RUN_DIR);
+    FlashSetWorkingPath(client, runDirectory.c_str());
 }
 
 FrameHost::~FrameHost()

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+// Generous: the machine may be busy with other builds.
+constexpr std::chrono::milliseconds kFramePatience = std::chrono::seconds(60);
+
 // A frame as the host read it under the frame lock.
 struct HostFrame {
     int width = 0;
@@ -21,11 +24,11 @@ struct HostFrame {
     uint32_t Pixel(int x, int y) const;
 };
 
-// A host that plays the build's real pagehost through flashclient, from the
-// build's run directory.
+// A host that plays the real pagehost through flashclient, from the build's
+// run directory unless it is given another.
 class FrameHost {
 public:
-    FrameHost();
+    explicit FrameHost(const std::string& runDirectory = KESTU_TEST_RUN_DIR);
     ~FrameHost();
     FrameHost(const FrameHost&) = delete;
     FrameHost& operator=(const FrameHost&) = delete;

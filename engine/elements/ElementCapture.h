@@ -1,0 +1,17 @@
+#pragma once
+
+#include "osgk/ElementImages.h"
+
+#include <gtk/gtk.h>
+
+namespace OSGK {
+namespace Impl {
+
+ElementImageSink CurrentElementImageSink();
+
+// Draws only `area` of the view (in the view's pixels) into a new image
+// surface of the area's size; the caller destroys it.
+cairo_surface_t* CaptureViewArea(GtkWidget* view, const cairo_rectangle_int_t& area);
+
+} // namespace Impl
+} // namespace OSGK

@@ -1,0 +1,136 @@
+#include "ElementReport.h"
+
+#include <json-glib/json-glib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace OSGK {
+namespace Impl {
+
+namespace {
+
+// Far beyond any page, well inside an int when added together.
+constexpr double kCoordinateLimit = 1 << 24;
+
+bool IsKnownTag(const char* tag)
+{
+    for (const char* known : {"VIDEO", "EMBED", "OBJECT", "IFRAME"})
+        if (std::strcmp(tag, known) == 0)
+            return true;
+    return false;
+}
+
+bool ReadInt(JsonObject* object, const char* name, double lowest, double highest, int& value)
+{
+    JsonNode* node = json_object_get_member(object, name);
+    if (!node || !JSON_NODE_HOLDS_VALUE(node))
+        return false;
+    const GType type = json_node_get_value_type(node);
+    if (type != G_TYPE_INT64 && type != G_TYPE_DOUBLE)
+        return false;
+    const double number = json_node_get_double(node);
+    if (!std::isfinite(number) || number != std::floor(number) || number < lowest || number > highest)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool ReadString(JsonNode* node, std::string& value)
+{
+    if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING)
+        return false;
+    value = json_node_get_string(node);
+    return true;
+}
+
+// [[name, value], ...]
+bool ReadNamedValues(JsonObject* object, const char* name, NamedValues& values)
+{
+    JsonNode* node = json_object_get_member(object, name);
+    if (!node || !JSON_NODE_HOLDS_ARRAY(node))
+        return false;
+    JsonArray* pairs = json_node_get_array(node);
+    for (guint i = 0; i < json_array_get_length(pairs); ++i) {
+        JsonNode* pairNode = json_array_get_element(pairs, i);
+        if (!JSON_NODE_HOLDS_ARRAY(pairNode) || json_array_get_length(json_node_get_array(pairNode)) != 2)
+            return false;
+        JsonArray* pair = json_node_get_array(pairNode);
+        std::string first, second;
+        if (!ReadString(json_array_get_element(pair, 0), first) || !ReadString(json_array_get_element(pair, 1), second))
+            return false;
+        values.emplace_back(std::move(first), std::move(second));
+    }
+    return true;
+}
+
+bool ReadDescription(JsonNode* node, ElementDescription& element)
+{
+    if (!JSON_NODE_HOLDS_OBJECT(node))
+        return false;
+    JsonObject* object = json_node_get_object(node);
+    JsonNode* visible = json_object_get_member(object, "visible");
+    if (!ReadInt(object, "id", 1, INT32_MAX, element.id) || !ReadString(json_object_get_member(object, "tag"), element.tag) ||
+        !IsKnownTag(element.tag.c_str()) || !ReadInt(object, "x", -kCoordinateLimit, kCoordinateLimit, element.x) ||
+        !ReadInt(object, "y", -kCoordinateLimit, kCoordinateLimit, element.y) ||
+        !ReadInt(object, "w", 0, kCoordinateLimit, element.width) ||
+        !ReadInt(object, "h", 0, kCoordinateLimit, element.height) ||
+        !ReadInt(object, "z", INT32_MIN, INT32_MAX, element.zIndex) || !visible || !JSON_NODE_HOLDS_VALUE(visible) ||
+        json_node_get_value_type(visible) != G_TYPE_BOOLEAN || !ReadNamedValues(object, "attributes", element.attributes) ||
+        !ReadNamedValues(object, "children", element.children))
+        return false;
+    element.visible = json_node_get_boolean(visible);
+    return true;
+}
+
+bool ReadReport(JsonNode* root, ElementReport& report)
+{
+    if (!JSON_NODE_HOLDS_OBJECT(root))
+        return false;
+    JsonObject* object = json_node_get_object(root);
+    if (!ReadString(json_object_get_member(object, "frame"), report.frame) || report.frame.empty())
+        return false;
+    if (JsonNode* gone = json_object_get_member(object, "gone")) {
+        report.frameGone = JSON_NODE_HOLDS_VALUE(gone) && json_node_get_value_type(gone) == G_TYPE_BOOLEAN &&
+                           json_node_get_boolean(gone);
+        return report.frameGone;
+    }
+    JsonNode* changed = json_object_get_member(object, "changed");
+    JsonNode* removed = json_object_get_member(object, "removed");
+    if (!changed || !JSON_NODE_HOLDS_ARRAY(changed) || !removed || !JSON_NODE_HOLDS_ARRAY(removed))
+        return false;
+    JsonArray* changes = json_node_get_array(changed);
+    for (guint i = 0; i < json_array_get_length(changes); ++i) {
+        ElementDescription element;
+        if (!ReadDescription(json_array_get_element(changes, i), element))
+            return false;
+        report.changed.push_back(std::move(element));
+    }
+    JsonArray* removals = json_node_get_array(removed);
+    for (guint i = 0; i < json_array_get_length(removals); ++i) {
+        JsonNode* id = json_array_get_element(removals, i);
+        if (!JSON_NODE_HOLDS_VALUE(id) || json_node_get_value_type(id) != G_TYPE_INT64 ||
+            json_node_get_int(id) < 1 || json_node_get_int(id) > INT32_MAX)
+            return false;
+        report.removed.push_back(static_cast<int>(json_node_get_int(id)));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ElementReport> ParseElementReport(const std::string& text)
+{
+    JsonParser* parser = json_parser_new();
+    ElementReport report;
+    const bool parsed = json_parser_load_from_data(parser, text.data(), static_cast<gssize>(text.size()), nullptr) &&
+                        ReadReport(json_parser_get_root(parser), report);
+    g_object_unref(parser);
+    if (!parsed)
+        return std::nullopt;
+    return report;
+}
+
+} // namespace Impl
+} // namespace OSGK

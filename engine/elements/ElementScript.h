@@ -1,0 +1,35 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace OSGK {
+namespace Impl {
+
+// The script world the element reports run in, apart from the page's own
+// scripts, and the message channel they arrive on.
+constexpr const char* kElementWorld = "osgk-elements";
+constexpr const char* kElementChannel = "osgkElements";
+
+// Injects the element-reporting script into every frame of every page the
+// content manager serves, at document start, and opens its message channel.
+// Each frame reports its VIDEO, EMBED, OBJECT and IFRAME elements as JSON
+// text whenever they appear, change or go (observers, no polling):
+//   {"frame": token, "gone": true}             the frame's document went
+//   {"frame": token, "changed": [element...], "removed": [id...]}
+// with element = {"id", "tag", "x", "y", "w", "h", "visible", "z",
+// "attributes": [[name, value]...], "children": [[name, value]...]}, the
+// rectangle in page pixels, "children" the PARAM children of an OBJECT and
+// the "src" and "type" of the SOURCE children of a VIDEO. A frame whose
+// place in the page its script cannot see (another origin's frame) reports
+// nothing; its IFRAME element is reported by its parent.
+void InstallElementScript(WebKitUserContentManager* content);
+
+// Script run in the main frame of kElementWorld: focuses (or blurs) the
+// element id of the frame with the given token; resizes it.
+std::string FocusElementScript(const std::string& frame, int id, bool on);
+std::string ResizeElementScript(const std::string& frame, int id, int width, int height);
+
+} // namespace Impl
+} // namespace OSGK

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ElementReport.h"
+#include "IWindowWidget.h"
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+class KestuWindow;
+
+namespace OSGK {
+namespace Impl {
+
+class PageElement;
+
+// What an element needs from the page that holds it.
+class ElementHost {
+public:
+    // Captures what is pending of the page's elements from an idle callback:
+    // the caller may hold the frame lock the capture's copy takes.
+    virtual void CaptureSoon() = 0;
+    // A pointer event at a point of the page, in page pixels.
+    virtual void Pointer(IWindowWidget::PointerEvent event, int x, int y, bool buttonHeld) = 0;
+    // Runs script in the element world of the main frame; does not wait.
+    virtual void RunInPage(const std::string& script) = 0;
+
+protected:
+    ~ElementHost() = default;
+};
+
+// One embedded element of a page and the plug-in window that stands for it:
+// the window is created at the element's place, follows it, and is
+// destroyed with it. The element answers the window's questions from the
+// last report of its frame, takes its repaints and delivers its pointer
+// input to the page at the element's place.
+class PageElement : public IWindowWidget {
+public:
+    PageElement(ElementHost& host, std::string frame, const ElementDescription& description);
+    ~PageElement() override;
+    PageElement(const PageElement&) = delete;
+    PageElement& operator=(const PageElement&) = delete;
+
+    // Takes a new report of the element: the window follows its rectangle.
+    void Apply(const ElementDescription& description);
+    KestuWindow& Window() { return *window; }
+    const ElementDescription& Description() const { return description; }
+    const std::string& Frame() const { return frame; }
+    cairo_rectangle_int_t Rectangle() const;
+
+    // The part of the element the engine has repainted and that was not
+    // captured yet; empty when none.
+    void AddPending(const cairo_rectangle_int_t& area);
+    bool HasPending() const { return pending.width > 0 && pending.height > 0; }
+    cairo_rectangle_int_t TakePending();
+
+    std::string GetTagName() override;
+    std::string GetAttribute(const std::string& name) override;
+    bool HasAttribute(const std::string& name) override;
+    bool IsVisible() override;
+    int GetZIndex() override;
+    void Invalidate(int x, int y, int width, int height) override;
+    void Update() override;
+    void SetFocus(bool on) override;
+    void Resize(int width, int height) override;
+    void DeliverPointer(PointerEvent event, int x, int y) override;
+
+private:
+    ElementHost& host;
+    const std::string frame;
+    ElementDescription description;
+    std::unique_ptr<KestuWindow> window;
+    cairo_rectangle_int_t pending = {0, 0, 0, 0};
+    bool buttonHeld = false;
+};
+
+} // namespace Impl
+} // namespace OSGK

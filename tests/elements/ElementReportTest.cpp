@@ -1,0 +1,82 @@
+// Element reports come from the page's side: only well-formed ones count.
+
+#include "ElementReport.h"
+
+#include <gtest/gtest.h>
+
+using OSGK::Impl::ElementReport;
+using OSGK::Impl::ParseElementReport;
+
+namespace {
+
+const char* kElement =
+    R"({"id":7,"tag":"OBJECT","x":-5,"y":30,"w":640,"h":360,"visible":true,"z":-2,)"
+    R"("attributes":[["data","m.swf"],["id","movie"]],"children":[["SRC","p.swf"]]})";
+
+std::string Report(const std::string& element)
+{
+    return R"({"frame":"f1","changed":[)" + element + R"(],"removed":[3,4]})";
+}
+
+TEST(ElementReport, AWellFormedReportIsTakenWhole)
+{
+    const std::optional<ElementReport> report = ParseElementReport(Report(kElement));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->frame, "f1");
+    EXPECT_FALSE(report->frameGone);
+    EXPECT_EQ(report->removed, (std::vector<int>{3, 4}));
+    ASSERT_EQ(report->changed.size(), 1u);
+    const auto& element = report->changed[0];
+    EXPECT_EQ(element.id, 7);
+    EXPECT_EQ(element.tag, "OBJECT");
+    EXPECT_EQ(element.x, -5);
+    EXPECT_EQ(element.y, 30);
+    EXPECT_EQ(element.width, 640);
+    EXPECT_EQ(element.height, 360);
+    EXPECT_TRUE(element.visible);
+    EXPECT_EQ(element.zIndex, -2);
+    EXPECT_EQ(element.attributes, (OSGK::Impl::NamedValues{{"data", "m.swf"}, {"id", "movie"}}));
+    EXPECT_EQ(element.children, (OSGK::Impl::NamedValues{{"SRC", "p.swf"}}));
+
+    const std::optional<ElementReport> gone = ParseElementReport(R"({"frame":"f1","gone":true})");
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->frameGone);
+}
+
+TEST(ElementReport, AnythingElseIsDropped)
+{
+    const std::string element = kElement;
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string changed = element;
+        changed.replace(changed.find(from), from.size(), to);
+        return Report(changed);
+    };
+    const struct {
+        const char* why;
+        std::string text;
+    } cases[] = {
+        {"not JSON", "{\"frame\":"},
+        {"not an object", "[1,2]"},
+        {"no frame", R"({"changed":[],"removed":[]})"},
+        {"an empty frame", R"({"frame":"","changed":[],"removed":[]})"},
+        {"a frame that is not text", R"({"frame":5,"changed":[],"removed":[]})"},
+        {"no removed list", R"({"frame":"f","changed":[]})"},
+        {"gone that is not true", R"({"frame":"f","gone":1})"},
+        {"an id below 1", R"({"frame":"f","changed":[],"removed":[0]})"},
+        {"an id past 32 bits", R"({"frame":"f","changed":[],"removed":[4294967297]})"},
+        {"an unknown tag", with("\"OBJECT\"", "\"SCRIPT\"")},
+        {"a lower-case tag", with("\"OBJECT\"", "\"object\"")},
+        {"a fractional place", with("\"x\":-5", "\"x\":-5.5")},
+        {"a place beyond any page", with("\"y\":30", "\"y\":1e12")},
+        {"a negative width", with("\"w\":640", "\"w\":-1")},
+        {"a height that is text", with("\"h\":360", "\"h\":\"360\"")},
+        {"a visibility that is not a boolean", with("\"visible\":true", "\"visible\":1")},
+        {"an attribute that is not a pair", with("[\"data\",\"m.swf\"]", "[\"data\"]")},
+        {"an attribute value that is not text", with("[\"data\",\"m.swf\"]", "[\"data\",3]")},
+        {"children missing", with(",\"children\":[[\"SRC\",\"p.swf\"]]", "")},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(ParseElementReport(c.text)) << c.why;
+}
+
+} // namespace
