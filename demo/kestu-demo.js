@@ -75,15 +75,10 @@ function makeSureTheFeatureIsShown() {
         feature.setActive();
 }
 
-// Presses the site's own play/pause button.
+// Presses the site's own play/pause button, in the page, so that the page
+// has acted by the time this returns.
 function pressPlayPause() {
-    var centre = browser.execute(
-        "(function () { var r = document.getElementById('playpause').getBoundingClientRect();" +
-        " return JSON.stringify([Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]); })()");
-    if (!centre)
-        return;
-    var at = JSON.parse(centre);
-    browser.click(at[0], at[1]);
+    browser.execute("document.getElementById('playpause').click()");
 }
 
 function seekBy(seconds) {

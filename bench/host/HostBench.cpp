@@ -72,7 +72,8 @@ public:
         // Without a preloader the picture has the page's size from the start.
         std::ofstream(folder + "/control.js")
             << "kestu.preloader = '';\n"
-            << (renderBrowser ? "kestu.renderBrowser = true;\n"
+            // The page painter runs at browserFps (10 unless the script says).
+            << (renderBrowser ? "kestu.renderBrowser = true;\nkestu.browserFps = 60;\n"
                               : "kestu.onNewWindow = function (w) { if (w.getTagName() == 'VIDEO') w.setActive(); };\n");
         site.reset(new StaticSite(folder, "127.0.0.1"));
         std::string error;
