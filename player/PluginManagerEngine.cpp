@@ -109,7 +109,7 @@ void PluginManager::ApplyBrowserPreferences()
 
 void PluginManager::ReadUserAgent()
 {
-    userAgent = RunInBrowser("navigator.userAgent");
+    userAgent = mainBrowser ? mainBrowser->GetUserAgent() : std::string();
 }
 
 // Registers this manager for mainBrowser's events and loads url into it; the

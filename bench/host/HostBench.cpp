@@ -130,6 +130,14 @@ std::string Encoded(const std::string& value)
     return text;
 }
 
+// A frame of one colour throughout is an empty page, not yet a picture.
+bool ShowsAPicture(const FrameImage& frame)
+{
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(frame.pixels.data());
+    const size_t count = frame.pixels.size() / 4;
+    return std::any_of(pixels, pixels + count, [&](uint32_t pixel) { return pixel != pixels[0]; });
+}
+
 // A host that counts frames and tells distinct ones apart.
 struct CountingHost {
     PlayerSession session{[this] { OnFrame(); }};
@@ -138,6 +146,7 @@ struct CountingHost {
     long distinct = 0;
     uint64_t last = 0;
     double firstFrame = -1;
+    double firstPicture = -1;
 
     void OnFrame()
     {
@@ -146,6 +155,8 @@ struct CountingHost {
         const uint64_t fingerprint = frame.Fingerprint();
         if (received == 0)
             firstFrame = session.Seconds();
+        if (firstPicture < 0 && ShowsAPicture(frame))
+            firstPicture = session.Seconds();
         if (received == 0 || fingerprint != last)
             ++distinct;
         ++received;
@@ -233,6 +244,8 @@ int Startup()
         std::printf("startup: no frame within 15 s of FlashOpen\n");
     else
         PrintFigure("open_to_first_frame", host.firstFrame, "s", "target < 1.5");
+    if (host.UpdateUntil([&] { return host.firstPicture >= 0; }, 15))
+        PrintFigure("open_to_preloader_painted", host.firstPicture, "s", "the first frame that is not one colour");
     host.UpdateUntil([&] { return host.session.Listener().Started(); }, 30);
     host.UpdateUntil([] { return false; }, 1);
     PrintFigure("close", host.session.Close(), "s", "target < 0.3");

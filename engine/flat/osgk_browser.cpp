@@ -189,6 +189,12 @@ char* osgk_browser_evaluate_javascript(OSGK_Browser* browser, const char* script
     return AllocatedCopy(object && script ? object->EvaluateJavascript(script) : std::string());
 }
 
+char* osgk_browser_get_user_agent(OSGK_Browser* browser)
+{
+    Browser* object = BrowserOf(browser);
+    return AllocatedCopy(object ? object->GetUserAgent() : std::string());
+}
+
 int osgk_browser_set_user_data(OSGK_Browser* browser, unsigned int key, void* data, int replace)
 {
     Browser* object = BrowserOf(browser);

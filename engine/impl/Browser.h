@@ -69,6 +69,7 @@ public:
     std::string GetMetaTag(const char* name);
     // The result as text; "" when the script failed or threw.
     std::string EvaluateJavascript(const std::string& script);
+    std::string GetUserAgent() const;
     bool SetUserData(uint32_t key, void* data, bool replace);
     bool GetUserData(uint32_t key, void** data) const;
 

@@ -141,5 +141,13 @@ std::string Browser::EvaluateJavascript(const std::string& script)
     return RunScript(page->View(), script, nullptr, scriptDeadlineMs).text;
 }
 
+// The view's settings hold the agent its pages report; reading it there
+// needs no web process.
+std::string Browser::GetUserAgent() const
+{
+    const char* agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(page->View()));
+    return agent ? agent : "";
+}
+
 } // namespace Impl
 } // namespace OSGK

@@ -43,9 +43,13 @@ PageView::PageView(EngineContext& engine, int width, int height, InvalidateListe
     : onInvalidate(std::move(onInvalidate))
 {
     WebKitUserContentManager* content = NewUserContent();
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.Context(), "settings",
+    // A view related to another shares its web process (and its context).
+    WebKitWebView* related = engine.ProcessSharingView();
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, related ? "related-view" : "web-context",
+                                        related ? static_cast<gpointer>(related) : engine.Context(), "settings",
                                         engine.Settings(), "website-policies", engine.Policies(),
                                         "user-content-manager", content, nullptr));
+    engine.OfferProcessSharingView(view);
     g_object_unref(content);
     g_signal_connect(view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(ReportEndedProcess), nullptr);
@@ -105,6 +109,9 @@ bool PageView::IsAllocated() const
 
 void PageView::Paint(cairo_surface_t* surface, const cairo_region_t* region, bool antialias) const
 {
+    // A size asked for since the toolkit last laid the window out is laid
+    // out now: the view cannot be drawn while its allocation is pending.
+    gtk_container_check_resize(GTK_CONTAINER(window));
     if (!IsAllocated())
         return;
     cairo_t* cr = cairo_create(surface);

@@ -63,6 +63,8 @@ public:
         return Taken(osgk_browser_evaluate_javascript(wrap.GetObject(), script.c_str()));
     }
 
+    std::string GetUserAgent() { return Taken(osgk_browser_get_user_agent(wrap.GetObject())); }
+
     OSGK_Browser* GetObject() const { return wrap.GetObject(); }
 
 private:

@@ -54,5 +54,7 @@ OSGK_API void osgk_browser_set_proxy_auth(OSGK_Browser* browser, const char* hos
                                           const char* user, const char* password);
 OSGK_API char* osgk_browser_get_meta_tag(OSGK_Browser* browser, const char* name);
 OSGK_API char* osgk_browser_evaluate_javascript(OSGK_Browser* browser, const char* script);
+/* The user agent the page sees as navigator.userAgent, without asking the page. */
+OSGK_API char* osgk_browser_get_user_agent(OSGK_Browser* browser);
 OSGK_API int osgk_browser_set_user_data(OSGK_Browser* browser, unsigned int key, void* data, int replace);
 OSGK_API int osgk_browser_get_user_data(OSGK_Browser* browser, unsigned int key, void** data);
