@@ -320,6 +320,7 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     CloseDescriptor(commandReadFd);
 
     eventPipeEnded = false;
+    playbackStarted = false;
     running = true;
     try {
         eventThread = std::thread(&FlashClient::PlayerCmdsThread, this);
@@ -677,8 +678,11 @@ int FlashClient::WaitForPlayerEvent(int timeout)
             ProcessCommand(line);
     });
     if (ended && running) {
-        // The player is gone: the playbacks it counted have ended.
-        if (playbackCount.exchange(0) > 0) {
+        // The player is gone: the playbacks it counted have ended, and a
+        // player that never started one (it failed to run or died first)
+        // has ended too, or its host would wait for it for ever.
+        const bool counted = playbackCount.exchange(0) > 0;
+        if (counted || !playbackStarted) {
             if (IFlashPlayerListener* current = listener.load())
                 current->OnPlaybackEnded();
         }
@@ -702,6 +706,7 @@ void FlashClient::ProcessCommand(const char* line)
         break;
     case EventType::Start:
         ++playbackCount;
+        playbackStarted = true;
         if (current)
             current->OnPlaybackStarted();
         break;

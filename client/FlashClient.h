@@ -103,6 +103,8 @@ private:
     int commandWriteFd = -1;
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     std::atomic<int> playbackCount{0};
+    // A "START" came from this player since Open.
+    std::atomic<bool> playbackStarted{false};
     pid_t playerPid = -1;
     std::thread eventThread;
     std::atomic<IFlashPlayerListener*> listener{nullptr};

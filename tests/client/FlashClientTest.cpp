@@ -634,13 +634,30 @@ TEST_F(FlashClientTest, ThePlayerEndingWhilePlaybacksAreCountedEndsThemOnce)
     EXPECT_EQ(client.GetPlaybackCount(), 0);
 }
 
-TEST_F(FlashClientTest, EndOfTheEventPipeWithNoPlaybackCountedReportsNothing)
+TEST_F(FlashClientTest, EndOfTheEventPipeAfterThePlaybacksEndedReportsNothingMore)
 {
-    ASSERT_EQ(OpenWith("say PAUSED\ncloseout\nmark closed\n"), 1);
+    ASSERT_EQ(OpenWith("say START PLAYBACK\\n\nsay END PLAYBACK 2\nsay PAUSED\ncloseout\nmark closed\n"), 1);
     ASSERT_TRUE(listener.log.WaitFor("Paused"));
     ASSERT_TRUE(folder.WaitForMark("closed"));
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(listener.log.Calls(), Calls({"Paused"}));
+    EXPECT_EQ(listener.log.Calls(), Calls({"Started", "Ended", "Paused"}));
+}
+
+TEST_F(FlashClientTest, APlayerThatEndsBeforeStartingAPlaybackEndsItsHostsWait)
+{
+    ASSERT_EQ(OpenWith("say PAUSED\ncloseout\nmark closed\n"), 1);
+    ASSERT_TRUE(listener.log.WaitFor("Ended"));
+    EXPECT_EQ(listener.log.Calls(), Calls({"Paused", "Ended"}));
+}
+
+TEST_F(FlashClientTest, APlayerProgramThatDoesNotRunEndsItsHostsWait)
+{
+    Folder empty(false);
+    client.SetWorkingPath(empty.Path().c_str());
+    client.SetListener(&listener);
+    ASSERT_EQ(client.Open("x"), 1);
+    EXPECT_TRUE(listener.log.WaitFor("Ended"));
+    client.Close();
 }
 
 TEST_F(FlashClientTest, AConfigLargerThanThePixelSpaceIsRefused)

@@ -65,12 +65,19 @@ protected:
 
 TEST_F(PageThroughTheClient, ThePreloaderComesFirstThenThePageInRenderBrowserMode)
 {
+    // The page is answered once the preloader has been seen: a local page
+    // could otherwise be ready before the preloader has painted at all.
+    BackgroundHttpServer server{[](TestHttpServer& http) {
+        http.Serve("/page.html", {200, "text/html", kPage});
+        http.Hold("/page.html");
+    }};
     FrameHost host;
     ASSERT_TRUE(host.Open({{"src", server.Url("/page.html")}, {"width", "640"}, {"height", "360"},
                            {"ks-title", "Known%20title"}}));
     EXPECT_EQ(host.Listener().Calls().front(), "config 640 360");
 
     ASSERT_TRUE(host.WaitForFrame(IsPreloader, kFramePatience)) << "the preloader's picture";
+    server.ReleaseHeld();
     ASSERT_TRUE(host.WaitForFrame(IsPage, kFramePatience)) << "the page's picture";
     const std::vector<std::string> calls = host.Listener().Calls();
     const auto pageSize = std::find(calls.begin(), calls.end(), "config 1280 720");

@@ -84,10 +84,30 @@ void TestHttpServer::Handle(SoupServer*, SoupServerMessage* message, const char*
         Respond(message, 407, "text/plain", "proxy credentials needed");
         return;
     }
-    auto found = self->replies.find(path);
-    if (found == self->replies.end()) {
+    if (self->heldPaths.count(path)) {
+        soup_server_message_pause(message);
+        self->heldMessages.emplace_back(message, path);
+        return;
+    }
+    self->Answer(message, path);
+}
+
+void TestHttpServer::Answer(SoupServerMessage* message, const std::string& path) const
+{
+    auto found = replies.find(path);
+    if (found == replies.end()) {
         Respond(message, 404, "text/plain", "not here");
         return;
     }
     Respond(message, found->second.status, found->second.contentType, found->second.body);
+}
+
+void TestHttpServer::ReleaseHeld()
+{
+    heldPaths.clear();
+    for (const auto& held : heldMessages) {
+        Answer(held.first, held.second);
+        soup_server_message_unpause(held.first);
+    }
+    heldMessages.clear();
 }

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     void Serve(const std::string& path, Reply reply);
+    // Requests for path wait unanswered until ReleaseHeld.
+    void Hold(const std::string& path) { heldPaths.insert(path); }
+    void ReleaseHeld();
     // Proxy requests must carry these credentials; empty user: none needed.
     void RequireProxyCredentials(const std::string& user, const std::string& password);
 
@@ -43,10 +47,13 @@ public:
 private:
     static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
     bool ProxyAuthorised(SoupServerMessage* message) const;
+    void Answer(SoupServerMessage* message, const std::string& path) const;
 
     SoupServer* server = nullptr;
     int port = 0;
     std::map<std::string, Reply> replies;
     std::vector<SeenRequest> requests;
     std::string expectedProxyAuth;
+    std::set<std::string> heldPaths;
+    std::vector<std::pair<SoupServerMessage*, std::string>> heldMessages;
 };

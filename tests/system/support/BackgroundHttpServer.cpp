@@ -60,6 +60,11 @@ std::vector<TestHttpServer::SeenRequest> BackgroundHttpServer::Requests()
     return requests;
 }
 
+void BackgroundHttpServer::ReleaseHeld()
+{
+    RunThere([&] { server->ReleaseHeld(); });
+}
+
 void BackgroundHttpServer::RunThere(const std::function<void()>& work)
 {
     Errand errand;

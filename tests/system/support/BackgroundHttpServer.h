@@ -22,6 +22,8 @@ public:
     std::string Url(const std::string& path) const;
     // The requests seen so far.
     std::vector<TestHttpServer::SeenRequest> Requests();
+    // Answers the requests held back (TestHttpServer::Hold).
+    void ReleaseHeld();
 
 private:
     // Runs work on the server's thread and waits until it has run.
