@@ -4,6 +4,8 @@
 
 #include "ElementWindowsFixture.h"
 
+#include "BaseObject.h"
+#include "Browser.h"
 #include "KestuWindowManager.h"
 
 using namespace EngineTest;
@@ -141,6 +143,20 @@ TEST_F(ElementWindowsTest, WindowsGoWithTheirDocument)
     server.Serve("/other.html", {200, "text/html", "<html><body>nothing embedded</body></html>"});
     ASSERT_TRUE(LoadPage(browser, server.Url("/other.html")));
     EXPECT_TRUE(KestuWindowManager::GetInstance()->GetWindows().empty());
+}
+
+// The page's web process ends (as it is ended when a page script is stuck):
+// its elements go with it, and come back with the page.
+TEST_F(ElementWindowsTest, WindowsGoWithThePagesProcessAndComeBackWithThePage)
+{
+    ASSERT_TRUE(Load(kElementsPage));
+    ASSERT_TRUE(WaitFor([&] { return WindowOf("inner") != nullptr && WindowOf("clip") != nullptr; }));
+    webkit_web_view_terminate_web_process(OSGK::Impl::ObjectFromHandle<OSGK::Impl::Browser>(browser.GetObject())->View());
+    EXPECT_TRUE(WaitFor([] { return KestuWindowManager::GetInstance()->GetWindows().empty(); }));
+
+    browser.Reload();
+    EXPECT_TRUE(WaitForGeometry("clip", 10, 20, 320, 180));
+    EXPECT_TRUE(WaitForGeometry("inner", 605, 306, 50, 40));
 }
 
 // The page records the pointer events its element gets, at the element's
