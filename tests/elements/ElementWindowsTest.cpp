@@ -120,16 +120,24 @@ TEST_F(ElementWindowsTest, TheWindowResizesAndFocusesItsElementInThePage)
 {
     ASSERT_TRUE(Load("<html><body style='margin:0'><input id='before'><video id='box' tabindex='0' "
                      "style='position:absolute;left:20px;top:60px;width:100px;height:50px'></video>"
+                     "<video id='bare' style='position:absolute;left:20px;top:200px;width:100px;height:50px'></video>"
+                     "<embed id='plugin' src='p.swf' "
+                     "style='position:absolute;left:200px;top:200px;width:100px;height:50px'>"
                      "</body></html>"));
     ASSERT_TRUE(WaitForGeometry("box", 20, 60, 100, 50));
     KestuWindow* window = WindowOf("box");
     window->ResizePlugin(240, 135);
     EXPECT_TRUE(WaitForGeometry("box", 20, 60, 240, 135)) << "the element took the size, the window followed";
 
-    window->SetFocus(true);
-    EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript("document.activeElement.id") == "box"; }));
-    window->SetFocus(false);
-    EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript("document.activeElement.id") != "box"; }));
+    // Whether or not the page made the element focusable.
+    for (const char* id : {"box", "bare", "plugin"}) {
+        ASSERT_TRUE(WaitFor([&] { return WindowOf(id) != nullptr; })) << id;
+        const std::string focused = std::string("document.activeElement.id == '") + id + "'";
+        WindowOf(id)->SetFocus(true);
+        EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript(focused) == "true"; })) << id;
+        WindowOf(id)->SetFocus(false);
+        EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript(focused) == "false"; })) << id;
+    }
 }
 
 TEST_F(ElementWindowsTest, WindowsGoWithTheirDocument)
