@@ -8,6 +8,7 @@
 
 #include "ClipSite.h"
 #include "FrameHost.h"
+#include "PixelAreaHash.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,8 @@ bool LooksLikeTheClip(const HostFrame& frame, int left, int top)
 
 uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int height)
 {
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            hash = (hash ^ frame.Pixel(x, y)) * 1099511628211ull;
-    return hash;
+    return HashPixelArea(frame.pixels.data() + static_cast<size_t>(top) * frame.pitch + static_cast<size_t>(left) * 4,
+                         frame.pitch, width, height);
 }
 
 // Distinct pictures of the clip's area a host must see before the clip
@@ -113,21 +111,29 @@ std::vector<std::string> ConfigCalls(FrameHost& host)
     return configs;
 }
 
+// The decoy page on a 1280 x 720 picture, with a control script.
+class VideoAmongDecoys : public ::testing::Test {
+protected:
+    bool Open(const std::string& controlScript)
+    {
+        site.Add("control.js", controlScript);
+        return site.Serving() && host.Open({{"src", site.Add("page.html", kDecoyPage)},
+                                            {"width", "1280"},
+                                            {"height", "720"},
+                                            {"ks-jsactions", site.FileUrl("control.js")}});
+    }
+
+    ClipSite site;
+    FrameHost host;
+};
+
 // The preloader, whose picture is dark too, is not shown: every picture
 // from the start is the page's or the video's.
 const char* kWithoutPreloader = "kestu.preloader = '';\n";
 
-TEST(VideoAmongDecoys, ThePlayerChoosesTheVideoAndItsFramesAreTheClipAlone)
+TEST_F(VideoAmongDecoys, ThePlayerChoosesTheVideoAndItsFramesAreTheClipAlone)
 {
-    ClipSite site;
-    ASSERT_TRUE(site.Serving());
-    const std::string page = site.Add("page.html", kDecoyPage);
-    site.Add("control.js", kWithoutPreloader);
-    FrameHost host;
-    ASSERT_TRUE(host.Open({{"src", page},
-                           {"width", "1280"},
-                           {"height", "720"},
-                           {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(Open(kWithoutPreloader));
 
     ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video's size reaches the host";
     EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720", "config 640 360"}));
@@ -181,17 +187,9 @@ std::string DifferenceFromThePage(const HostFrame& frame)
     return std::string();
 }
 
-TEST(VideoAmongDecoys, InRenderBrowserModeThePageIsThePictureWithTheVideoPlayingInPlace)
+TEST_F(VideoAmongDecoys, InRenderBrowserModeThePageIsThePictureWithTheVideoPlayingInPlace)
 {
-    ClipSite site;
-    ASSERT_TRUE(site.Serving());
-    const std::string page = site.Add("page.html", kDecoyPage);
-    site.Add("control.js", kRenderBrowserScript);
-    FrameHost host;
-    ASSERT_TRUE(host.Open({{"src", page},
-                           {"width", "1280"},
-                           {"height", "720"},
-                           {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(Open(kRenderBrowserScript));
 
     ASSERT_TRUE(host.WaitForFrame(
         [](const HostFrame& frame) {
