@@ -79,7 +79,6 @@ gboolean PluginManager::DocumentLoadedTimerCallback(gpointer data)
 
 // From here on the page's own location stands for the page; an empty answer
 // (no page, or the page did not answer) keeps the address the player had.
-// The engine hands back no objects, so the page turns its location into text.
 void PluginManager::DocumentLoaded()
 {
     const std::string location = mainBrowser ? mainBrowser->EvaluateJavascript("String(document.location)") : "";

@@ -1,7 +1,9 @@
 // Figures for the engine layer: the cost of one 1280 x 720 page capture,
 // and how many distinct page frames a capture driven by the engine's
-// invalidations gets from a playing 30 fps and 60 fps video, with the CPU
-// of this process and of the web process meanwhile.
+// invalidations gets from a playing 30 fps and 60 fps video, small and
+// over the whole page, with the CPU of this process and of the web process
+// meanwhile. The whole-page figures are the engine's own ceiling for what
+// a host can get from a 1280 x 720 clip through the player.
 
 #include "BrowserEventCallback.h"
 #include "Figures.h"
@@ -26,8 +28,6 @@ using OSGK::Impl::IterateUntil;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kVideoWidth = 320;
-constexpr int kVideoHeight = 180;
 constexpr int kCaptures = 200;
 constexpr int kPlaybackSeconds = 5;
 
@@ -96,22 +96,25 @@ void MeasureCapture(OSGK::Browser& browser, const std::string& directory)
     PrintFigure("engine.page_capture_1280x720", times[times.size() / 2], "ms");
 }
 
-void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int framesPerSecond)
+void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int framesPerSecond, int videoWidth,
+                     int videoHeight)
 {
-    std::string clip = MakeTestClip(directory, framesPerSecond, 12);
+    const std::string size = std::to_string(videoWidth) + "x" + std::to_string(videoHeight);
+    std::string clip = MakeTestClip(directory, framesPerSecond, 12, videoWidth, videoHeight);
     if (clip.empty()) {
-        std::printf("%d fps: could not make the test clip\n", framesPerSecond);
+        std::printf("%d fps %s: could not make the test clip\n", framesPerSecond, size.c_str());
         return;
     }
-    std::string page = WritePage(directory, "video-" + std::to_string(framesPerSecond) + ".html",
+    std::string page = WritePage(directory, "video.html",
                                  "<html><body style='margin:0;background:black'>"
-                                 "<video src='file://" + clip + "' autoplay loop width='320' height='180' "
-                                 "style='position:absolute;left:0;top:0'></video></body></html>");
+                                 "<video src='file://" + clip + "' autoplay loop width='" + std::to_string(videoWidth) +
+                                     "' height='" + std::to_string(videoHeight) +
+                                     "' style='position:absolute;left:0;top:0'></video></body></html>");
     if (!Load(browser, page) ||
         !IterateUntil([&] { return browser.EvaluateJavascript("document.querySelector('video').currentTime > 1") ==
                                    "true"; },
                       30000)) {
-        std::printf("%d fps: the video did not play\n", framesPerSecond);
+        std::printf("%d fps %s: the video did not play\n", framesPerSecond, size.c_str());
         return;
     }
 
@@ -126,7 +129,7 @@ void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int f
         if (!browser.IsDirty())
             continue;
         const unsigned char* data = browser.LockData();
-        uint64_t hash = HashPixelArea(data, kWidth * 4, kVideoWidth, kVideoHeight);
+        uint64_t hash = HashPixelArea(data, kWidth * 4, videoWidth, videoHeight);
         browser.UnlockData(data);
         ++captures;
         if (hash != lastHash)
@@ -135,13 +138,17 @@ void MeasurePlayback(OSGK::Browser& browser, const std::string& directory, int f
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     double own = OwnCpuSeconds() - ownBefore, web = ChildrenCpuSeconds("WebKitWebProces") - webBefore;
-    std::printf("%d fps video (%dx%d in a %dx%d page): %.1f distinct frames/s captured, %.1f captures/s; "
+    std::printf("%d fps video (%s in a %dx%d page): %.1f distinct frames/s captured, %.1f captures/s; "
                 "CPU: this process %.0f%%, web processes %.0f%% (of one core)\n",
-                framesPerSecond, kVideoWidth, kVideoHeight, kWidth, kHeight, distinct / seconds, captures / seconds,
+                framesPerSecond, size.c_str(), kWidth, kHeight, distinct / seconds, captures / seconds,
                 100 * own / seconds, 100 * web / seconds);
-    const std::string name = "engine.video_" + std::to_string(framesPerSecond) + "fps_320x180";
+    const std::string name = "engine.video_" + std::to_string(framesPerSecond) + "fps_" + size;
+    const double frames = std::max(distinct, 1);
     PrintFigure(name + ".distinct_frames_per_second", distinct / seconds, "frames/s",
                 "limit " + std::to_string(framesPerSecond));
+    PrintFigure(name + ".engine_cpu_per_frame", 1000 * own / frames, "ms");
+    PrintFigure(name + ".web_cpu_per_frame", 1000 * web / frames, "ms");
+    g_remove(clip.c_str());
 }
 
 } // namespace
@@ -162,10 +169,12 @@ int main()
         return 1;
     }
     MeasureCapture(browser, directory);
-    MeasurePlayback(browser, directory, 30);
-    MeasurePlayback(browser, directory, 60);
+    for (int framesPerSecond : {30, 60}) {
+        MeasurePlayback(browser, directory, framesPerSecond, 320, 180);
+        MeasurePlayback(browser, directory, framesPerSecond, kWidth, kHeight);
+    }
 
-    for (const char* name : {"capture.html", "video-30.html", "video-60.html", "clip-30.webm", "clip-60.webm"})
+    for (const char* name : {"capture.html", "video.html"})
         g_remove((directory + "/" + name).c_str());
     g_rmdir(directory.c_str());
     return 0;

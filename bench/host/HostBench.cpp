@@ -70,11 +70,14 @@ public:
                                    " style='position:absolute;left:0;top:0'></video>")
             << "</body></html>";
         // Without a preloader the picture has the page's size from the start.
+        // In render-browser mode the page is painted as often as the clip
+        // changes and the player keeps the page rather than choose the
+        // video; otherwise the player's own choice shows the video.
         std::ofstream(folder + "/control.js")
             << "kestu.preloader = '';\n"
-            // The page painter runs at browserFps (10 unless the script says).
-            << (renderBrowser ? "kestu.renderBrowser = true;\nkestu.browserFps = 60;\n"
-                              : "kestu.onNewWindow = function (w) { if (w.getTagName() == 'VIDEO') w.setActive(); };\n");
+            << (renderBrowser ? "kestu.renderBrowser = true;\nkestu.autoChoosePlayer = false;\nkestu.browserFps = " +
+                                    std::to_string(std::max(framesPerSecond, 1)) + ";\n"
+                              : std::string());
         site.reset(new StaticSite(folder, "127.0.0.1"));
         std::string error;
         started = site->Start(&error);

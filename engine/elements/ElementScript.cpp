@@ -206,11 +206,22 @@ const char* const kReporter = R"JS(
 
   window.__osgkElements = {
     inFrame: function (token, work) { return inFrame(token, work); },
+    // An element the page did not make focusable (a VIDEO without
+    // controls) is made focusable by script alone, out of the tab order.
     focus: function (token, id, on) {
       inFrame(token, function () {
         var element = find(id);
-        if (element)
-          on ? element.focus() : element.blur();
+        if (!element)
+          return;
+        if (!on) {
+          element.blur();
+          return;
+        }
+        element.focus();
+        if (document.activeElement !== element && !element.hasAttribute("tabindex")) {
+          element.setAttribute("tabindex", "-1");
+          element.focus();
+        }
       });
     },
     resize: function (token, id, width, height) {

@@ -27,7 +27,8 @@ constexpr const char* kElementChannel = "osgkElements";
 void InstallElementScript(WebKitUserContentManager* content);
 
 // Script run in the main frame of kElementWorld: focuses (or blurs) the
-// element id of the frame with the given token; resizes it.
+// element id of the frame with the given token, giving an element that
+// cannot take the focus a tabindex of -1 first; resizes it.
 std::string FocusElementScript(const std::string& frame, int id, bool on);
 std::string ResizeElementScript(const std::string& frame, int id, int width, int height);
 

@@ -2,6 +2,7 @@
 
 #include "Embedding.h"
 #include "MainContextWait.h"
+#include "PageScriptText.h"
 #include "PageView.h"
 #include "ScriptRunner.h"
 
@@ -136,9 +137,14 @@ std::string Browser::GetMetaTag(const char* name)
     return RunScript(page->View(), MetaTagScript(name), kQueryWorld, scriptDeadlineMs).text;
 }
 
+// A page that forbids eval gets the script as it stands: its result is then
+// text only when the engine can copy it out of the page.
 std::string Browser::EvaluateJavascript(const std::string& script)
 {
-    return RunScript(page->View(), script, nullptr, scriptDeadlineMs).text;
+    ScriptOutcome outcome = RunScript(page->View(), PageScriptText(script), nullptr, scriptDeadlineMs);
+    if (outcome.completed && outcome.text == kPageRefusesEval)
+        outcome = RunScript(page->View(), script, nullptr, scriptDeadlineMs);
+    return outcome.text;
 }
 
 // The view's settings hold the agent its pages report; reading it there

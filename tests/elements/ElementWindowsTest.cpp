@@ -4,6 +4,8 @@
 
 #include "ElementWindowsFixture.h"
 
+#include "BaseObject.h"
+#include "Browser.h"
 #include "KestuWindowManager.h"
 
 using namespace EngineTest;
@@ -118,16 +120,24 @@ TEST_F(ElementWindowsTest, TheWindowResizesAndFocusesItsElementInThePage)
 {
     ASSERT_TRUE(Load("<html><body style='margin:0'><input id='before'><video id='box' tabindex='0' "
                      "style='position:absolute;left:20px;top:60px;width:100px;height:50px'></video>"
+                     "<video id='bare' style='position:absolute;left:20px;top:200px;width:100px;height:50px'></video>"
+                     "<embed id='plugin' src='p.swf' "
+                     "style='position:absolute;left:200px;top:200px;width:100px;height:50px'>"
                      "</body></html>"));
     ASSERT_TRUE(WaitForGeometry("box", 20, 60, 100, 50));
     KestuWindow* window = WindowOf("box");
     window->ResizePlugin(240, 135);
     EXPECT_TRUE(WaitForGeometry("box", 20, 60, 240, 135)) << "the element took the size, the window followed";
 
-    window->SetFocus(true);
-    EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript("document.activeElement.id") == "box"; }));
-    window->SetFocus(false);
-    EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript("document.activeElement.id") != "box"; }));
+    // Whether or not the page made the element focusable.
+    for (const char* id : {"box", "bare", "plugin"}) {
+        ASSERT_TRUE(WaitFor([&] { return WindowOf(id) != nullptr; })) << id;
+        const std::string focused = std::string("document.activeElement.id == '") + id + "'";
+        WindowOf(id)->SetFocus(true);
+        EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript(focused) == "true"; })) << id;
+        WindowOf(id)->SetFocus(false);
+        EXPECT_TRUE(WaitFor([&] { return browser.EvaluateJavascript(focused) == "false"; })) << id;
+    }
 }
 
 TEST_F(ElementWindowsTest, WindowsGoWithTheirDocument)
@@ -141,6 +151,20 @@ TEST_F(ElementWindowsTest, WindowsGoWithTheirDocument)
     server.Serve("/other.html", {200, "text/html", "<html><body>nothing embedded</body></html>"});
     ASSERT_TRUE(LoadPage(browser, server.Url("/other.html")));
     EXPECT_TRUE(KestuWindowManager::GetInstance()->GetWindows().empty());
+}
+
+// The page's web process ends (as it is ended when a page script is stuck):
+// its elements go with it, and come back with the page.
+TEST_F(ElementWindowsTest, WindowsGoWithThePagesProcessAndComeBackWithThePage)
+{
+    ASSERT_TRUE(Load(kElementsPage));
+    ASSERT_TRUE(WaitFor([&] { return WindowOf("inner") != nullptr && WindowOf("clip") != nullptr; }));
+    webkit_web_view_terminate_web_process(OSGK::Impl::ObjectFromHandle<OSGK::Impl::Browser>(browser.GetObject())->View());
+    EXPECT_TRUE(WaitFor([] { return KestuWindowManager::GetInstance()->GetWindows().empty(); }));
+
+    browser.Reload();
+    EXPECT_TRUE(WaitForGeometry("clip", 10, 20, 320, 180));
+    EXPECT_TRUE(WaitForGeometry("inner", 605, 306, 50, 40));
 }
 
 // The page records the pointer events its element gets, at the element's

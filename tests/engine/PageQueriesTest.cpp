@@ -16,12 +16,17 @@ const char* kMetaPage = R"(<html><head><meta charset="utf-8"><title>metas</title
 <meta name="ÄPFEL" content="non-ascii">
 </head><body></body></html>)";
 
+// Its policy forbids running text as script.
+const char* kStrictPage = R"(<html><head><title>strict</title>
+<meta http-equiv="Content-Security-Policy" content="script-src 'none'"></head><body></body></html>)";
+
 class PageQueriesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         server = new TestHttpServer();
         server->Serve("/meta.html", {200, "text/html", kMetaPage});
+        server->Serve("/strict.html", {200, "text/html", kStrictPage});
     }
     static void TearDownTestSuite() { delete server; }
 
@@ -52,6 +57,10 @@ TEST_F(PageQueriesTest, PageScriptsAnswerTheirResultAsText)
         {"var kept = 5; kept * 2", "10"},
         {"kept", "5"},
         {"[1, 2]", "1,2"},
+        {"({a: 1, b: 'x', c: [true]})", R"({"a":1,"b":"x","c":[true]})"},
+        {"Object.create(null)", "{}"},
+        {"document.body", "[object HTMLBodyElement]"},
+        {"new Date(0).getTime()", "0"},
         {"null", "null"},
         {"true", "true"},
         {"undefined", ""},
@@ -60,6 +69,17 @@ TEST_F(PageQueriesTest, PageScriptsAnswerTheirResultAsText)
     };
     for (const auto& [script, result] : cases)
         EXPECT_EQ(result, browser.EvaluateJavascript(script)) << script;
+    EXPECT_EQ(server->Url("/meta.html"), browser.EvaluateJavascript("document.location"));
+}
+
+// Where the page forbids eval a script still runs once, and what the engine
+// can copy out of the page still comes back.
+TEST_F(PageQueriesTest, PageScriptsRunOnceOnAPageThatForbidsEval)
+{
+    ASSERT_TRUE(LoadPage(browser, server->Url("/strict.html")));
+    EXPECT_EQ("1", browser.EvaluateJavascript("window.runs = (window.runs || 0) + 1"));
+    EXPECT_EQ("1", browser.EvaluateJavascript("window.runs"));
+    EXPECT_EQ("strict", browser.EvaluateJavascript("document.title"));
 }
 
 TEST_F(PageQueriesTest, AStuckPageScriptAnswersEmptyAndThePageCanBeLoadedAgain)

@@ -58,6 +58,17 @@ bool FrameHost::WaitForFrame(const std::function<bool(const HostFrame&)>& wanted
     return false;
 }
 
+bool FrameHost::WaitForCall(const std::string& call, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (listener.Count(call) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        FlashUpdate(client, kUpdateMicroseconds);
+    }
+    return true;
+}
+
 HostFrame FrameHost::ReadFrame()
 {
     HostFrame frame;

@@ -39,6 +39,9 @@ public:
     // Keeps calling FlashUpdate; each new frame is read and handed to
     // wanted until it answers true. False when the time ran out first.
     bool WaitForFrame(const std::function<bool(const HostFrame&)>& wanted, std::chrono::milliseconds timeout);
+    // Keeps calling FlashUpdate until the listener has heard the call
+    // ("config 640 360", ...). False when the time ran out first.
+    bool WaitForCall(const std::string& call, std::chrono::milliseconds timeout);
 
     RecordingListener& Listener() { return listener; }
     FlashClient* Client() { return client; }

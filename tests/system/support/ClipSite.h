@@ -1,0 +1,31 @@
+#pragma once
+
+#include "StaticSite.h"
+
+#include <memory>
+#include <string>
+
+// A folder of pages beside the system tests' clip, served over HTTP on
+// 127.0.0.1 from a thread of its own (byte ranges honoured, as media
+// elements ask for them). The folder goes with the object.
+class ClipSite {
+public:
+    // The clip is served as "/" + clipName.
+    explicit ClipSite(const std::string& clipName = "moving.webm");
+    ~ClipSite();
+    ClipSite(const ClipSite&) = delete;
+    ClipSite& operator=(const ClipSite&) = delete;
+
+    // Writes a file of the site; its address.
+    std::string Add(const std::string& name, const std::string& content);
+    bool Serving() const { return serving; }
+    std::string Url(const std::string& path) const { return site->Url(path); }
+    // A "file://" address of a file of the site, as a host names its
+    // control script.
+    std::string FileUrl(const std::string& name) const { return "file://" + folder + "/" + name; }
+
+private:
+    std::string folder;
+    std::unique_ptr<StaticSite> site;
+    bool serving = false;
+};
