@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <mqueue.h>
 #include <cstdio>
 #include <sstream>
 #include <sys/prctl.h>
@@ -44,10 +45,15 @@ public:
             std::fclose(said);
     }
 
+    ~DoomedHost() { Kill(); }
+
     void Kill()
     {
+        if (pid <= 0)
+            return;
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        pid = -1;
     }
 
     ClientChannel channel;
@@ -77,19 +83,25 @@ TEST(HostKilled, ThePlayerEndsAndTheNextClientRemovesTheDeadHostsFilesOnly)
     const char* names[] = {"src"};
     const char* values[] = {"about:blank"};
     ASSERT_EQ(FlashOpen(live, 1, names, values), 1);
-    ASSERT_TRUE(liveListener.WaitFor("started", kFaultPatience));
+    EXPECT_TRUE(liveListener.WaitFor("started", kFaultPatience));
     const ClientChannel alive = ChannelOf(live);
 
     doomed.Kill();
     EXPECT_TRUE(WaitUntil([&] { return Reaped(dead.player); }, kFaultPatience)) << "the player ends with its input";
-    ASSERT_TRUE(FrameFileExists(dead.frameFile));
-    ASSERT_TRUE(QueueExists(dead.queueName));
+    EXPECT_TRUE(FrameFileExists(dead.frameFile));
+    EXPECT_TRUE(QueueExists(dead.queueName));
 
     FlashClient* later = FlashCreate(0);
     FlashSetWorkingPath(later, run.Path().c_str());
-    ASSERT_EQ(FlashOpen(later, 1, names, values), 1);
+    EXPECT_EQ(FlashOpen(later, 1, names, values), 1);
     EXPECT_FALSE(FrameFileExists(dead.frameFile));
-    EXPECT_FALSE(QueueExists(dead.queueName));
+    if (QueueFileSystemMounted()) {
+        EXPECT_FALSE(QueueExists(dead.queueName));
+    } else {
+        // Queues are found by listing their file system; without it a dead
+        // host's queue stays.
+        mq_unlink(("/" + dead.queueName).c_str());
+    }
     EXPECT_TRUE(FrameFileExists(alive.frameFile)) << "a live host's file stays";
     EXPECT_TRUE(QueueExists(alive.queueName));
     EXPECT_EQ(liveListener.Count("ended"), 0) << "the live host plays on";

@@ -49,13 +49,13 @@ TEST(OpenCloseCycles, AHundredCyclesLeaveNothingBehind)
     for (int i = 0; i < kCycles; ++i) {
         const ClientChannel channel = PlayOnce(run.Path());
         ASSERT_GT(channel.player, 0) << "cycle " << i;
+        // Its player, frame file, semaphore and queue.
         ASSERT_EQ(Remains(channel), std::vector<std::string>{}) << "cycle " << i;
         semaphores.push_back(channel.semaphoreId);
     }
 
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(Threads(), threads);
-    EXPECT_EQ(QueuesOf(getpid()), std::vector<std::string>{});
     EXPECT_EQ(FrameFilesOwnedBy(getpid()), std::vector<std::string>{});
     const std::set<int> listed = SemaphoreSetIds();
     for (int id : semaphores)

@@ -91,15 +91,17 @@ TEST_P(MisbehavingScript, CommandsStillReachThePlayerAndStopEndsIt)
     FlashPause(client);
     FlashPlay(client);
     EXPECT_TRUE(listener.WaitFor("resumed", kFaultPatience)) << "PLAY reached the script";
-    if (*c.stoppedOnTheWay)
+    if (*c.stoppedOnTheWay) {
         EXPECT_TRUE(Diagnosed(c.stoppedOnTheWay));
+    }
     EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
 
     client->SendCommand("STOP\n");
     EXPECT_TRUE(listener.WaitFor("ended", kFaultPatience));
     EXPECT_EQ(outcomes.Of("STOP"), "SignalQuit");
-    if (*c.stoppedAtTheEnd)
+    if (*c.stoppedAtTheEnd) {
         EXPECT_TRUE(Diagnosed(c.stoppedAtTheEnd));
+    }
     EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(player); }, kFaultPatience)) << "the player ends by itself";
     FlashClose(client);
     EXPECT_TRUE(ProcessGone(player));

@@ -115,6 +115,8 @@ TEST(StaleFiles, OnlyADeadHostsOwnerOnlyFrameFilesOfTheClientsNamingAreRemoved)
 
 TEST(StaleFiles, OnlyADeadHostsOwnerOnlySignalQueuesAreRemoved)
 {
+    if (!QueueFileSystemMounted())
+        GTEST_SKIP() << "queues cannot be listed here: no queue file system at /dev/mqueue";
     const pid_t dead = DeadProcessId();
     struct Queue {
         const char* what;

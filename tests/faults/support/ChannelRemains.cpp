@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mqueue.h>
 #include <sys/sem.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +37,18 @@ bool SemaphoreExists(int semaphoreId)
 
 bool QueueExists(const std::string& queueName)
 {
-    return !queueName.empty() && access(("/dev/mqueue/" + queueName).c_str(), F_OK) == 0;
+    if (queueName.empty())
+        return false;
+    const mqd_t queue = mq_open(("/" + queueName).c_str(), O_RDONLY | O_NONBLOCK);
+    if (queue == (mqd_t)-1)
+        return errno != ENOENT;
+    mq_close(queue);
+    return true;
+}
+
+bool QueueFileSystemMounted()
+{
+    return access("/dev/mqueue", F_OK) == 0;
 }
 
 bool ProcessGone(pid_t pid)
@@ -100,14 +112,6 @@ std::vector<std::string> FrameFilesOwnedBy(pid_t owner)
 {
     return NamesIn("/tmp", [&](const std::string& name) {
         return name.rfind("ks-mm-", 0) == 0 && FrameFileOwner("/tmp/" + name) == owner;
-    });
-}
-
-std::vector<std::string> QueuesOf(pid_t owner)
-{
-    return NamesIn("/dev/mqueue", [&](const std::string& name) {
-        long pid = 0;
-        return std::sscanf(name.c_str(), "ks-%*[0-9]-%ld-", &pid) == 1 && pid == owner;
     });
 }
 

@@ -26,6 +26,8 @@ bool FrameFileExists(const std::string& path);
 bool SemaphoreExists(int semaphoreId);
 // The queue's name without its leading "/".
 bool QueueExists(const std::string& queueName);
+// Whether the queues can be listed (their file system at /dev/mqueue).
+bool QueueFileSystemMounted();
 // Neither running nor a zombie: no entry in /proc.
 bool ProcessGone(pid_t pid);
 // Gone, or a zombie waiting to be reaped.
@@ -35,8 +37,6 @@ std::vector<std::string> Remains(const ClientChannel& channel);
 
 // Frame files in /tmp whose header names owner.
 std::vector<std::string> FrameFilesOwnedBy(pid_t owner);
-// Frame-signal queues whose name carries owner's process id.
-std::vector<std::string> QueuesOf(pid_t owner);
 
 // The frame semaphore's value and the last process that changed it.
 int SemaphoreValue(int semaphoreId);
