@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak: the player did not start\n");
         return kPlayerFailed;
     }
-    std::printf("soak: %s for %.0f minutes, a command every %.0f s\n", setup.page.c_str(), minutes,
+    std::printf("soak: %s for %g minutes, a command every %g s\n", setup.page.c_str(), minutes,
                 kCommandEverySeconds);
     std::printf("%8s %12s %16s %10s %8s %9s\n", "minute", "player MiB", "web proc. MiB", "frames", "events",
                 "commands");
