@@ -75,6 +75,8 @@ TEST(HostKilled, ThePlayerEndsAndTheNextClientRemovesTheDeadHostsFilesOnly)
     DoomedHost doomed(run.Path());
     ASSERT_GT(doomed.channel.player, 0) << "the doomed host opened its player";
     const ClientChannel dead = doomed.channel;
+    EXPECT_TRUE(FrameFileExists(dead.frameFile));
+    EXPECT_TRUE(QueueExists(dead.queueName));
 
     RecordingListener liveListener;
     FlashClient* live = FlashCreate(0);
@@ -88,8 +90,6 @@ TEST(HostKilled, ThePlayerEndsAndTheNextClientRemovesTheDeadHostsFilesOnly)
 
     doomed.Kill();
     EXPECT_TRUE(WaitUntil([&] { return Reaped(dead.player); }, kFaultPatience)) << "the player ends with its input";
-    EXPECT_TRUE(FrameFileExists(dead.frameFile));
-    EXPECT_TRUE(QueueExists(dead.queueName));
 
     FlashClient* later = FlashCreate(0);
     FlashSetWorkingPath(later, run.Path().c_str());
