@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mqueue.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,17 +73,43 @@ const Planted kPlanted[] = {
 
 // Opening a client in a folder without a player: the cleanup runs, the
 // player's start fails harmlessly.
-void OpenAndCloseAClient()
+bool OpenAndCloseAClient()
 {
     char folder[] = "/tmp/kestu-noplayer-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    if (!mkdtemp(folder))
+        return false;
     FlashClient* client = FlashCreate(0);
     FlashSetWorkingPath(client, folder);
     const char* names[] = {"src"};
     const char* values[] = {"about:blank"};
-    EXPECT_EQ(FlashOpen(client, 1, names, values), 1);
+    const bool opened = FlashOpen(client, 1, names, values) == 1;
     FlashClose(client);
     rmdir(folder);
+    return opened;
+}
+
+enum class ChildOutcome { Done, Failed, NoQueueFileSystem };
+
+// Opens and closes a client in a child process that sees the queue file
+// system at /dev/mqueue: where the machine has not mounted it there, the
+// child mounts it in a mount namespace of its own (over a private /dev),
+// which needs the right to mount.
+ChildOutcome OpenAndCloseAClientThatSeesTheQueues()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool seen =
+            QueueFileSystemMounted() ||
+            (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+             mount("none", "/dev", "tmpfs", 0, "mode=0755") == 0 && mkdir("/dev/mqueue", 0755) == 0 &&
+             mount("none", "/dev/mqueue", "mqueue", 0, nullptr) == 0);
+        _exit(!seen ? 2 : OpenAndCloseAClient() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 1)
+        return ChildOutcome::Failed;
+    return WEXITSTATUS(status) == 2 ? ChildOutcome::NoQueueFileSystem : ChildOutcome::Done;
 }
 
 TEST(StaleFiles, OnlyADeadHostsOwnerOnlyFrameFilesOfTheClientsNamingAreRemoved)
@@ -100,7 +128,7 @@ TEST(StaleFiles, OnlyADeadHostsOwnerOnlyFrameFilesOfTheClientsNamingAreRemoved)
     const std::string link = "/tmp/ks-mm-1-" + UniqueNumber() + ".img";
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
 
-    OpenAndCloseAClient();
+    EXPECT_TRUE(OpenAndCloseAClient());
 
     for (size_t i = 0; i < paths.size(); ++i) {
         EXPECT_EQ(FrameFileExists(paths[i]), !kPlanted[i].removed) << kPlanted[i].what;
@@ -115,8 +143,6 @@ TEST(StaleFiles, OnlyADeadHostsOwnerOnlyFrameFilesOfTheClientsNamingAreRemoved)
 
 TEST(StaleFiles, OnlyADeadHostsOwnerOnlySignalQueuesAreRemoved)
 {
-    if (!QueueFileSystemMounted())
-        GTEST_SKIP() << "queues cannot be listed here: no queue file system at /dev/mqueue";
     const pid_t dead = DeadProcessId();
     struct Queue {
         const char* what;
@@ -138,12 +164,16 @@ TEST(StaleFiles, OnlyADeadHostsOwnerOnlySignalQueuesAreRemoved)
         mq_close(made);
     }
 
-    OpenAndCloseAClient();
-
+    const ChildOutcome outcome = OpenAndCloseAClientThatSeesTheQueues();
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(QueueExists(names[i]), !queues[i].removed) << queues[i].what;
+        if (outcome == ChildOutcome::Done) {
+            EXPECT_EQ(QueueExists(names[i]), !queues[i].removed) << queues[i].what;
+        }
         mq_unlink(("/" + names[i]).c_str());
     }
+    if (outcome == ChildOutcome::NoQueueFileSystem)
+        GTEST_SKIP() << "no queue file system at /dev/mqueue, and no right to mount one";
+    EXPECT_EQ(outcome, ChildOutcome::Done);
 }
 
 } // namespace
