@@ -3,6 +3,7 @@
 #include "ChannelRemains.h"
 #include "ClientRunDirectory.h"
 #include "FlashClient.h"
+#include "LaterClient.h"
 #include "PlayerHost.h"
 #include "RecordingListener.h"
 
@@ -91,22 +92,17 @@ TEST(HostKilled, ThePlayerEndsAndTheNextClientRemovesTheDeadHostsFilesOnly)
     doomed.Kill();
     EXPECT_TRUE(WaitUntil([&] { return Reaped(dead.player); }, kFaultPatience)) << "the player ends with its input";
 
-    FlashClient* later = FlashCreate(0);
-    FlashSetWorkingPath(later, run.Path().c_str());
-    EXPECT_EQ(FlashOpen(later, 1, names, values), 1);
+    const ChildOutcome later = OpenAndCloseAClientThatSeesTheQueues();
+    EXPECT_NE(later, ChildOutcome::Failed);
     EXPECT_FALSE(FrameFileExists(dead.frameFile));
-    if (QueueFileSystemMounted()) {
+    if (later == ChildOutcome::Done) {
         EXPECT_FALSE(QueueExists(dead.queueName));
-    } else {
-        // Queues are found by listing their file system; without it a dead
-        // host's queue stays.
-        mq_unlink(("/" + dead.queueName).c_str());
     }
+    mq_unlink(("/" + dead.queueName).c_str());
     EXPECT_TRUE(FrameFileExists(alive.frameFile)) << "a live host's file stays";
     EXPECT_TRUE(QueueExists(alive.queueName));
     EXPECT_EQ(liveListener.Count("ended"), 0) << "the live host plays on";
 
-    FlashClose(later);
     FlashClose(live);
     EXPECT_EQ(Remains(alive), std::vector<std::string>{});
     // A dead host's semaphore cannot be told from a live one's; it is left.

@@ -2,6 +2,7 @@
 // Files are planted in /tmp under the client's own naming; opening a client
 // is what removes the stale ones.
 #include "ChannelRemains.h"
+#include "LaterClient.h"
 #include "FlashClient.h"
 #include "FrameBuffer.h"
 
@@ -11,8 +12,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mqueue.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,47 +69,6 @@ const Planted kPlanted[] = {
     {"a file without the magic", false, 0600, kFrameFileSize, false, ".img", false},
     {"a file of another name", false, 0600, kFrameFileSize, true, ".img.old", false},
 };
-
-// Opening a client in a folder without a player: the cleanup runs, the
-// player's start fails harmlessly.
-bool OpenAndCloseAClient()
-{
-    char folder[] = "/tmp/kestu-noplayer-XXXXXX";
-    if (!mkdtemp(folder))
-        return false;
-    FlashClient* client = FlashCreate(0);
-    FlashSetWorkingPath(client, folder);
-    const char* names[] = {"src"};
-    const char* values[] = {"about:blank"};
-    const bool opened = FlashOpen(client, 1, names, values) == 1;
-    FlashClose(client);
-    rmdir(folder);
-    return opened;
-}
-
-enum class ChildOutcome { Done, Failed, NoQueueFileSystem };
-
-// Opens and closes a client in a child process that sees the queue file
-// system at /dev/mqueue: where the machine has not mounted it there, the
-// child mounts it in a mount namespace of its own (over a private /dev),
-// which needs the right to mount.
-ChildOutcome OpenAndCloseAClientThatSeesTheQueues()
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool seen =
-            QueueFileSystemMounted() ||
-            (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-             mount("none", "/dev", "tmpfs", 0, "mode=0755") == 0 && mkdir("/dev/mqueue", 0755) == 0 &&
-             mount("none", "/dev/mqueue", "mqueue", 0, nullptr) == 0);
-        _exit(!seen ? 2 : OpenAndCloseAClient() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 1)
-        return ChildOutcome::Failed;
-    return WEXITSTATUS(status) == 2 ? ChildOutcome::NoQueueFileSystem : ChildOutcome::Done;
-}
 
 TEST(StaleFiles, OnlyADeadHostsOwnerOnlyFrameFilesOfTheClientsNamingAreRemoved)
 {
