@@ -17,6 +17,11 @@ struct KillCase {
     bool holdingTheFrameLock;
 };
 
+void PrintTo(const KillCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class PlayerKilled : public ::testing::TestWithParam<KillCase> {
 protected:
     void SetUp() override

@@ -42,6 +42,11 @@ const ScriptCase kScripts[] = {
      "", ""},
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 bool StartsWith(const std::string& line, const std::string& prefix)
 {
     return line.rfind(prefix, 0) == 0;
