@@ -54,6 +54,14 @@ run: build
 bench: build
 	@./scripts/run-bench $(BUILD)
 
+# The demo played for SOAK_MINUTES (10) with a remote-control command every
+# few seconds; resident memory of the player and its web processes each
+# minute, and their growth per hour.
+SOAK_MINUTES ?= 10
+.PHONY: soak
+soak: build
+	@SOAK_MINUTES=$(SOAK_MINUTES) ./scripts/with-display $(BUILD)/bench/kestu_soak
+
 clean:
 	rm -rf $(BUILD) $(BUILD32) $(SANBUILD) $(PREFIX)
 

@@ -3,6 +3,7 @@
 #include "FWLog.h"
 #include "PrivateParams.h"
 #include "Protocol.h"
+#include "StaleChannelFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -176,6 +177,10 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
         destPitch = static_cast<int>(width * 4);
 
     frameFileSize = kFrameFileSize;
+
+    // Hosts that died without closing leave their channel behind.
+    stale_channel_files::RemoveFrameFiles();
+    stale_channel_files::RemoveSignalQueues();
 
     // The frame-buffer semaphore and file.
     const char* failedStep = "create";

@@ -25,6 +25,7 @@ bool BrowserWrapper::Init(const char* source)
         return true;
     isolate = v8engine::NewIsolate();
     isolate->SetData(kHostSlot, this);
+    watchdog.reset(new ScriptWatchdog(isolate));
     {
         v8::Isolate::Scope isolateScope(isolate);
         v8::HandleScope handles(isolate);
@@ -45,6 +46,7 @@ void BrowserWrapper::DeInit()
     timers.Clear();
     widgetTemplate.Reset();
     context.Reset();
+    watchdog.reset();
     v8engine::DisposeIsolate(isolate);
     isolate = nullptr;
 }

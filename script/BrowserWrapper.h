@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ScriptTimers.h"
+#include "ScriptWatchdog.h"
+
+#include <memory>
 
 #include <v8.h>
 
@@ -198,6 +201,8 @@ private:
     void CallTimer(v8::Local<v8::Context> context, const ScriptTimers::Item& item);
 
     v8::Isolate* isolate = nullptr;
+    // Stops a call into the script that runs too long.
+    std::unique_ptr<ScriptWatchdog> watchdog;
     v8::Global<v8::Context> context;
     v8::Global<v8::FunctionTemplate> widgetTemplate;
     bool logEnabled = false;

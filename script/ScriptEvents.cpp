@@ -15,6 +15,7 @@ void BrowserWrapper::RaiseEvent(const char* handler, int argc, v8::Local<v8::Val
     v8::Local<v8::Value> function;
     if (!KestuProperty(current, handler).ToLocal(&function) || !function->IsFunction())
         return;
+    ScriptWatchdog::Watch watch(watchdog.get(), handler);
     v8::TryCatch guard(isolate);
     function.As<v8::Function>()->Call(current, GetKestuObject(current), argc, argv).IsEmpty();
 }
@@ -119,6 +120,7 @@ void BrowserWrapper::JSActivateKeyboardCallback(const std::string& name, const s
     v8::Local<v8::Value> receiver = GetKestuObject(current);
     if (receiver.IsEmpty())
         receiver = v8::Undefined(isolate);
+    ScriptWatchdog::Watch watch(watchdog.get(), name);
     function.As<v8::Function>()->Call(current, receiver, 2, arguments).IsEmpty();
 }
 
@@ -134,6 +136,7 @@ std::string BrowserWrapper::RewriteSrc(const std::string& src)
     v8::TryCatch guard(isolate);
     v8::Local<v8::Value> argument = NewString(isolate, src);
     v8::Local<v8::Value> result;
+    ScriptWatchdog::Watch watch(watchdog.get(), "rewriteSrc");
     if (!function.As<v8::Function>()->Call(current, GetKestuObject(current), 1, &argument).ToLocal(&result))
         return src;
     const std::string rewritten = script_values::Text(isolate, result);

@@ -72,6 +72,7 @@ bool BrowserWrapper::RunScript(const std::string& source, const char* url)
         std::fprintf(stderr, "failed to compile <%s>\n", url);
         return false;
     }
+    ScriptWatchdog::Watch watch(watchdog.get(), std::string("script ") + url);
     if (compiled->Run(scope.Context()).IsEmpty()) {
         const std::string error = guard.HasCaught() ? script_values::Text(isolate, guard.Exception()) : "";
         std::fprintf(stderr, "error executing script %s: %s\n", url, error.c_str());
@@ -89,6 +90,7 @@ std::string BrowserWrapper::EvaluateString(const std::string& source)
     v8::TryCatch guard(isolate);
     v8::Local<v8::Script> compiled;
     v8::Local<v8::Value> result;
+    ScriptWatchdog::Watch watch(watchdog.get(), "evaluated code");
     if (!CompileWithOrigin(scope.Context(), source).ToLocal(&compiled) ||
         !compiled->Run(scope.Context()).ToLocal(&result) || result->IsUndefined())
         return std::string();

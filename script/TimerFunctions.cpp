@@ -52,6 +52,7 @@ void BrowserWrapper::CallTimer(v8::Local<v8::Context> current, const ScriptTimer
     v8::HandleScope handles(isolate);
     v8::TryCatch guard(isolate);
     v8::Local<v8::Function> callback = item->callback.Get(isolate);
+    ScriptWatchdog::Watch watch(watchdog.get(), "timer " + std::to_string(item->timerId));
     callback->Call(current, item->receiver.Get(isolate), 0, nullptr).IsEmpty();
 }
 

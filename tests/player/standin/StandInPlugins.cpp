@@ -23,6 +23,7 @@
 //   param NAME                  reports the start-up parameter
 //   env NAME                    reports the player's environment variable
 //   unlockregion 0|1            takes and lends back the frame lock
+//   holdregion                  takes the frame lock and keeps it
 //   mouse                       reports the registry's pointer position
 //   active                      reports the active window's name, size and crop
 //   pid                         reports the player's process id
@@ -283,6 +284,8 @@ void Execute(const std::string& line)
     } else if (command == "unlockregion") {
         registry->LockGlobalSurface();
         registry->UnlockGlobalSurface(Number(words, 1) != 0);
+    } else if (command == "holdregion") {
+        registry->LockGlobalSurface();
     } else if (command == "pid") {
         Report("pid " + std::to_string(getpid()));
     } else if (command == "mouse") {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <v8.h>
+
+// Stops a control-script call that runs too long, so that a script stuck in
+// a loop cannot hold the player's main thread: a thread of its own ends the
+// running script with TerminateExecution once the call has run for longer
+// than the limit. The call's owner learns of it on standard error, and the
+// isolate takes the next call as usual.
+class ScriptWatchdog {
+public:
+    static constexpr std::chrono::milliseconds kDefaultLimit{5000};
+
+    explicit ScriptWatchdog(v8::Isolate* isolate, std::chrono::milliseconds limit = kDefaultLimit);
+    ~ScriptWatchdog();
+    ScriptWatchdog(const ScriptWatchdog&) = delete;
+    ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
+
+    // Watches one call into the script for as long as it lives; a call made
+    // inside a watched one counts as part of it.
+    class Watch {
+    public:
+        Watch(ScriptWatchdog* watchdog, const std::string& what);
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+    private:
+        ScriptWatchdog* watchdog;
+    };
+
+private:
+    void Begin(const std::string& what);
+    void End();
+    void Run();
+
+    v8::Isolate* const isolate;
+    const std::chrono::milliseconds limit;
+    std::mutex lock;
+    std::condition_variable changed;
+    int depth = 0;
+    unsigned long callNumber = 0;
+    std::chrono::steady_clock::time_point started;
+    std::string watched;
+    bool stopped = false;
+    bool quitting = false;
+    std::thread thread;
+};

@@ -1,0 +1,50 @@
+// A control script asks for a picture larger than the frame buffer: the
+// player refuses it and the host never sees it, through the real client and
+// player together (each side alone is tested in tests/client and
+// tests/player).
+#include "ChannelRemains.h"
+#include "ClientRunDirectory.h"
+#include "FlashClient.h"
+#include "FrameBuffer.h"
+#include "RecordingListener.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(FrameSize, ASizeThatDoesNotFitNeverReachesTheHost)
+{
+    ClientRunDirectory run;
+    RecordingListener listener;
+    FlashClient* client = FlashCreate(0);
+    FlashSetCallback(client, &listener);
+    FlashSetWorkingPath(client, run.Path().c_str());
+    const std::string script = run.Path() + "/control.js";
+    std::ofstream(script) << "kestu.onPlay = function () {\n"
+                             "  kestu.notifyConfigChange(4000, 4000);\n"
+                             "  kestu.notifyConfigChange(-640, 360);\n"
+                             "  kestu.notifyConfigChange(800, 600);\n"
+                             "};\n";
+    const std::string source = "file://" + script;
+    const char* names[] = {"src", "ks-jsactions"};
+    const char* values[] = {"about:blank", source.c_str()};
+    ASSERT_EQ(FlashOpen(client, 2, names, values), 1);
+    ASSERT_TRUE(listener.WaitFor("started", kFaultPatience));
+
+    FlashPlay(client);
+    ASSERT_TRUE(listener.WaitFor("config 800 600", kFaultPatience));
+    EXPECT_TRUE(run.Diagnostics().WaitForLine("CONFIG 4000 4000 refused: it does not fit the frame buffer",
+                                              kFaultPatience));
+    for (const std::string& call : listener.Calls()) {
+        EXPECT_NE(call, "config 4000 4000");
+        EXPECT_NE(call, "config -640 360");
+    }
+    EXPECT_EQ(FlashGetWidth(client), 800);
+    EXPECT_EQ(FlashGetHeight(client), 600);
+    EXPECT_LE(static_cast<size_t>(FlashGetPitch(client)) * FlashGetHeight(client), kFramePixelSpace);
+    FlashClose(client);
+}
+
+} // namespace

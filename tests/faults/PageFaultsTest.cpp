@@ -1,0 +1,158 @@
+// Faults of the page under the real player with its engine: a page process
+// that dies, and a page whose server never answers.
+#include "BackgroundHttpServer.h"
+#include "ChannelRemains.h"
+#include "ClientRunDirectory.h"
+#include "CommandOutcome.h"
+#include "FlashClient.h"
+#include "FrameHost.h"
+#include "PixelWords.h"
+#include "PlayerHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A page whose background turns from red to blue and back four times a
+// second, so that a host sees whether the page is alive.
+const char* kBlinkingPage =
+    "<html><body style='margin:0;background:rgb(255,0,0)'><script>"
+    "var red = true;"
+    "setInterval(function () { red = !red; document.body.style.background = red ? 'rgb(255,0,0)' : 'rgb(0,0,255)'; }, "
+    "250);"
+    "</script></body></html>";
+
+// The engine's page processes started by the player.
+std::vector<pid_t> PageProcessesOf(pid_t player)
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    for (dirent* entry; proc && (entry = readdir(proc));) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (pid <= 0 || !std::getline(stat, line))
+            continue;
+        const size_t nameEnd = line.rfind(')');
+        int parent = 0;
+        if (nameEnd == std::string::npos || std::sscanf(line.c_str() + nameEnd + 2, "%*c %d", &parent) != 1)
+            continue;
+        if (parent == player && line.find("(WebKitWebProces") != std::string::npos && line[nameEnd + 2] != 'Z')
+            found.push_back(pid);
+    }
+    if (proc)
+        closedir(proc);
+    return found;
+}
+
+bool Shows(const HostFrame& frame, uint32_t colour)
+{
+    return frame.Pixel(5, 5) == colour && frame.Pixel(frame.width - 5, frame.height - 5) == colour;
+}
+
+class PageFaults : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("KESTU_TEST_PROPERTIES", "renderBrowser=1", 1); }
+    void TearDown() override { unsetenv("KESTU_TEST_PROPERTIES"); }
+
+    ClientRunDirectory run{true};
+    CommandOutcome outcomes{run.Diagnostics()};
+};
+
+// The page is loaded again in a new page process, and the host goes on
+// receiving its frames; the player still answers the host.
+TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
+{
+    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/blink.html", {200, "text/html", kBlinkingPage}); }};
+    FrameHost host(run.Path());
+    ASSERT_TRUE(host.Open({{"src", server.Url("/blink.html")}}));
+    ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
+    ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kBlue); }, kFramePatience));
+
+    const pid_t player = host.Client()->GetPlayerPid();
+    const std::vector<pid_t> killed = PageProcessesOf(player);
+    ASSERT_FALSE(killed.empty());
+    for (pid_t process : killed)
+        kill(process, SIGKILL);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<pid_t> now = PageProcessesOf(player);
+            return std::any_of(now.begin(), now.end(), [&](pid_t pid) {
+                return std::find(killed.begin(), killed.end(), pid) == killed.end();
+            });
+        },
+        kFaultPatience))
+        << "a new page process";
+
+    EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
+    EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kBlue); }, kFramePatience))
+        << "the reloaded page is alive";
+    EXPECT_EQ(host.Listener().Count("ended"), 0);
+
+    FlashPause(host.Client());
+    EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
+    host.Client()->SendCommand("STOP\n");
+    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+}
+
+// A server on 127.0.0.1 that takes connections (the kernel completes them)
+// and never reads or answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 16) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(fd); }
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/never"; }
+    bool HasAConnectionWaiting() const
+    {
+        pollfd waiting = {fd, POLLIN, 0};
+        return poll(&waiting, 1, 0) > 0;
+    }
+
+private:
+    int fd = -1;
+    int port = 0;
+};
+
+TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt)
+{
+    SilentServer server;
+    FrameHost host(run.Path());
+    ASSERT_TRUE(host.Open({{"src", server.Url()}}));
+    ASSERT_TRUE(WaitUntil([&] { return server.HasAConnectionWaiting(); }, kFaultPatience))
+        << "the engine asked for the page";
+
+    FlashPause(host.Client());
+    EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
+    FlashSmallStep(host.Client(), false);
+    EXPECT_EQ(outcomes.Of("STEP 0"), "JSStep(forward)");
+
+    const pid_t player = host.Client()->GetPlayerPid();
+    host.Client()->SendCommand("STOP\n");
+    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+    EXPECT_EQ(outcomes.Of("STOP"), "SignalQuit");
+    EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(player); }, kFaultPatience)) << "the player ends by itself";
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// Control scripts that misbehave: the player still takes the host's
+// commands, and "STOP" still ends it.
+#include "ChannelRemains.h"
+#include "ClientRunDirectory.h"
+#include "CommandOutcome.h"
+#include "FlashClient.h"
+#include "PlayerHost.h"
+#include "RecordingListener.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+constexpr const char* kAnswersPlay = "kestu.onPlay = function () { kestu.notifyPlaybackResumed(); };\n";
+
+struct ScriptCase {
+    const char* what;
+    std::string script;
+    // What the watchdog says about the call it stopped on the way to the
+    // answer to "PLAY"; empty when nothing is stopped.
+    const char* stoppedOnTheWay;
+    // What it says about onClose after "STOP"; empty when nothing is stopped.
+    const char* stoppedAtTheEnd;
+};
+
+const ScriptCase kScripts[] = {
+    {"PauseAndCloseHandlersLoopForever",
+     std::string(kAnswersPlay) + "kestu.onPause = function () { for (;;) {} };\n"
+                                 "kestu.onClose = function () { while (true) {} };\n",
+     "control script: onPause ran for more than", "control script: onClose ran for more than"},
+    {"ATimerLoopsForever", std::string(kAnswersPlay) + "setTimeout(function () { for (;;) {} }, 0);\n",
+     "control script: timer 1 ran for more than", ""},
+    {"TheScriptItselfLoopsForever", std::string(kAnswersPlay) + "for (;;) {}\n", "control script: script file://",
+     ""},
+    {"EveryHandlerThrows",
+     "kestu.onInit = function () { throw new Error('init'); };\n"
+     "kestu.onPause = function () { throw new Error('pause'); };\n"
+     "kestu.onPlay = function () { kestu.notifyPlaybackResumed(); throw new Error('play'); };\n"
+     "kestu.onClose = function () { throw new Error('close'); };\n",
+     "", ""},
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+bool StartsWith(const std::string& line, const std::string& prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+class MisbehavingScript : public ::testing::TestWithParam<ScriptCase> {
+protected:
+    void SetUp() override
+    {
+        client = FlashCreate(0);
+        FlashSetCallback(client, &listener);
+        FlashSetWorkingPath(client, run.Path().c_str());
+    }
+
+    void TearDown() override { FlashClose(client); }
+
+    // Writes the script into the run directory and opens the player with it.
+    bool OpenWith(const std::string& script)
+    {
+        const std::string path = run.Path() + "/control.js";
+        std::ofstream(path) << script;
+        const std::string source = "file://" + path;
+        const char* names[] = {"src", "ks-jsactions"};
+        const char* values[] = {"about:blank", source.c_str()};
+        return FlashOpen(client, 2, names, values) == 1;
+    }
+
+    bool Diagnosed(const char* prefix)
+    {
+        return run.Diagnostics().WaitFor([&](const std::string& line) { return StartsWith(line, prefix); },
+                                         kFaultPatience);
+    }
+
+    ClientRunDirectory run;
+    RecordingListener listener;
+    FlashClient* client = nullptr;
+    CommandOutcome outcomes{run.Diagnostics()};
+};
+
+TEST_P(MisbehavingScript, CommandsStillReachThePlayerAndStopEndsIt)
+{
+    const ScriptCase& c = GetParam();
+    ASSERT_TRUE(OpenWith(c.script));
+    ASSERT_TRUE(listener.WaitFor("started", kFaultPatience));
+    const pid_t player = client->GetPlayerPid();
+
+    FlashPause(client);
+    FlashPlay(client);
+    EXPECT_TRUE(listener.WaitFor("resumed", kFaultPatience)) << "PLAY reached the script";
+    if (*c.stoppedOnTheWay) {
+        EXPECT_TRUE(Diagnosed(c.stoppedOnTheWay));
+    }
+    EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
+
+    client->SendCommand("STOP\n");
+    EXPECT_TRUE(listener.WaitFor("ended", kFaultPatience));
+    EXPECT_EQ(outcomes.Of("STOP"), "SignalQuit");
+    if (*c.stoppedAtTheEnd) {
+        EXPECT_TRUE(Diagnosed(c.stoppedAtTheEnd));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(player); }, kFaultPatience)) << "the player ends by itself";
+    FlashClose(client);
+    EXPECT_TRUE(ProcessGone(player));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MisbehavingScript, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.what); });
+
+} // namespace
