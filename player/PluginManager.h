@@ -186,6 +186,7 @@ private:
     void RestartPaintTimer(guint intervalMs);
     void RemoveVerifyTimer();
     static gboolean ReloadPageCallback(gpointer data);
+    bool PageProcessEndsTooOften();
 
     // Selection.
     void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
@@ -233,6 +234,8 @@ private:
     bool imageLocked = false;
     // When the page pixels were last copied (monotonic microseconds).
     gint64 lastPagePaint = 0;
+    // When the page's engine process ended lately (monotonic microseconds).
+    std::vector<gint64> pageProcessEnds;
     int browserFps = 10;
     std::map<std::string, std::string> params;
     std::vector<std::string> commandQueue;

@@ -19,6 +19,10 @@ constexpr const char* kControlScriptMetaTag = "kestu-control";
 // A paint may come this much before its interval is over: an engine that
 // repaints at the paint rate is then never a frame late.
 constexpr gint64 kPaintToleranceMicroseconds = 2000;
+// A page whose engine process ends this often is not loaded again: the
+// playback ends instead of restarting the engine for ever.
+constexpr size_t kMostPageProcessEnds = 3;
+constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
 
 } // namespace
 
@@ -51,10 +55,26 @@ void PluginManager::OnPageLoadError(int code) {}
 // the control script sees it load, and the video window is looked for anew.
 void PluginManager::OnPageProcessEnded()
 {
+    if (PageProcessEndsTooOften()) {
+        std::fprintf(stderr, "the page's engine process ended %zu times within %lld s; the playback ends\n",
+                     pageProcessEnds.size(), static_cast<long long>(kPageProcessEndsWindowMicroseconds / G_USEC_PER_SEC));
+        SignalQuit();
+        return;
+    }
     std::fprintf(stderr, "the page's engine process ended; loading the page again\n");
     docLoadingTimer = 0;
     docLoadedTimer = 0;
     g_timeout_add(kDocumentTimerMs, ReloadPageCallback, nullptr);
+}
+
+bool PluginManager::PageProcessEndsTooOften()
+{
+    const gint64 now = g_get_monotonic_time();
+    pageProcessEnds.erase(std::remove_if(pageProcessEnds.begin(), pageProcessEnds.end(),
+                                         [&](gint64 when) { return now - when > kPageProcessEndsWindowMicroseconds; }),
+                          pageProcessEnds.end());
+    pageProcessEnds.push_back(now);
+    return pageProcessEnds.size() > kMostPageProcessEnds;
 }
 
 gboolean PluginManager::ReloadPageCallback(gpointer data)

@@ -97,6 +97,24 @@ TEST(PlayerDocument, ThePageIsLoadedAgainWhenItsEngineProcessDies)
     EXPECT_TRUE(player.WaitForLog("loaded 2 " + server.Url("/page.html")));
 }
 
+// A page whose engine keeps dying is loaded again three times; the fourth
+// end within a minute ends the playback.
+TEST(PlayerDocument, APageWhoseEngineKeepsDyingEndsThePlayback)
+{
+    LocalHttpServer server;
+    server.Route("/page.html", Page("<html><body>page</body></html>"));
+    PagePlayer player(server, kDocumentReporter);
+    for (int loaded = 1; loaded <= 4; ++loaded) {
+        ASSERT_TRUE(player.WaitForLog("loaded " + std::to_string(loaded) + " " + server.Url("/page.html")));
+        const std::vector<pid_t> processes = PageProcessesOf(player.Host().Pid());
+        ASSERT_FALSE(processes.empty());
+        for (pid_t process : processes)
+            kill(process, SIGKILL);
+    }
+    EXPECT_TRUE(player.WaitForEvent("END PLAYBACK 2"));
+    EXPECT_EQ(player.CountLog("loaded 5 " + server.Url("/page.html")), 0);
+}
+
 struct PageScriptCase {
     const char* what;
     bool overHttp;
