@@ -63,13 +63,19 @@ std::string JarLine(const Cookie& cookie)
            cookie.name + "\t" + cookie.value + "\n";
 }
 
-// The jar's reader takes a line's last two blank-separated words for name
-// and value, and a line whose first word starts with '#' for a comment.
-bool JarReaderSees(const Cookie& cookie)
+// The jar's reader takes a line whose first word starts with '#' for a
+// comment.
+bool IsCommentToTheJarReader(const Cookie& cookie)
 {
     const size_t first = cookie.domain.find_first_not_of(' ');
-    const bool comment = first != std::string::npos && cookie.domain[first] == '#';
-    return !comment && (cookie.name + cookie.value).find(' ') == std::string::npos;
+    return first != std::string::npos && cookie.domain[first] == '#';
+}
+
+// It splits a line at blanks and takes the last two words for name and
+// value, so it reads a cookie right when these hold no blank.
+bool IsPlain(const Cookie& cookie)
+{
+    return (cookie.name + cookie.value).find(' ') == std::string::npos;
 }
 
 } // namespace
@@ -89,16 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<Cookie> cookies = Load(jar.Path());
     std::string written;
     std::string expected;
+    bool allPlain = true;
     for (const Cookie& cookie : cookies) {
         FUZZ_CHECK(IsWholeField(cookie.domain) && IsWholeField(cookie.name) && IsWholeField(cookie.value));
         FUZZ_CHECK(cookie.domain[0] != '#');
         written += JarLine(cookie);
-        if (JarReaderSees(cookie))
+        allPlain = allPlain && IsPlain(cookie);
+        if (!IsCommentToTheJarReader(cookie))
             expected += cookie.name + "=" + cookie.value + "; ";
     }
 
     WriteFile(jar.Path(), written);
     FUZZ_CHECK(Load(jar.Path()) == cookies);
-    FUZZ_CHECK(jar.Get("") == expected);
+    if (allPlain)
+        FUZZ_CHECK(jar.Get("") == expected);
     return 0;
 }
