@@ -14,6 +14,43 @@ namespace {
 // Far beyond any page, well inside an int when added together.
 constexpr double kCoordinateLimit = 1 << 24;
 
+// A report nests five deep. json-glib parses nesting by recursion, so text
+// nested deep enough would overflow the stack before any field is checked.
+constexpr int kNestingLimit = 32;
+
+// Plain JSON, as the element script writes it, nested at most
+// kNestingLimit deep. Brackets are counted outside double-quoted strings;
+// json-glib's own extensions (single-quoted strings, comments) could hide
+// brackets from that count, so a quote or slash outside strings, like a NUL
+// anywhere, is refused too.
+bool IsShallowPlainJson(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0')
+            return false;
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '\'' || c == '/') {
+            return false;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kNestingLimit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            if (--depth < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool IsKnownTag(const char* tag)
 {
     for (const char* known : {"VIDEO", "EMBED", "OBJECT", "IFRAME"})
@@ -122,6 +159,8 @@ bool ReadReport(JsonNode* root, ElementReport& report)
 
 std::optional<ElementReport> ParseElementReport(const std::string& text)
 {
+    if (!IsShallowPlainJson(text))
+        return std::nullopt;
     JsonParser* parser = json_parser_new();
     ElementReport report;
     const bool parsed = json_parser_load_from_data(parser, text.data(), static_cast<gssize>(text.size()), nullptr) &&

@@ -41,6 +41,10 @@ TEST(ElementReport, AWellFormedReportIsTakenWhole)
     const std::optional<ElementReport> gone = ParseElementReport(R"({"frame":"f1","gone":true})");
     ASSERT_TRUE(gone);
     EXPECT_TRUE(gone->frameGone);
+
+    const std::string deepest = std::string(31, '[') + "\"]}'/\\\"\"" + std::string(31, ']');
+    EXPECT_TRUE(ParseElementReport(R"({"frame":"f","changed":[],"removed":[],"x":)" + deepest + "}"))
+        << "32 deep, brackets, quotes and slashes inside a string";
 }
 
 TEST(ElementReport, AnythingElseIsDropped)
@@ -74,6 +78,13 @@ TEST(ElementReport, AnythingElseIsDropped)
         {"an attribute that is not a pair", with("[\"data\",\"m.swf\"]", "[\"data\"]")},
         {"an attribute value that is not text", with("[\"data\",\"m.swf\"]", "[\"data\",3]")},
         {"children missing", with(",\"children\":[[\"SRC\",\"p.swf\"]]", "")},
+        {"a member nested a million deep",
+         R"({"frame":"f","changed":[],"removed":[],"x":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}"},
+        {"a member nested 33 deep", R"({"frame":"f","changed":[],"removed":[],"x":)" + std::string(32, '[') +
+                                        std::string(32, ']') + "}"},
+        {"a single-quoted string", with("\"m.swf\"", "'m.swf'")},
+        {"a comment", with("\"visible\":true", "\"visible\":/* */true")},
+        {"a NUL byte", with("\"w\":640", std::string("\"w\":640\0", 9))},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ParseElementReport(c.text)) << c.why;
