@@ -1,7 +1,7 @@
 // A frame's element report, any text the page puts on its channel. A report
 // is taken whole or not at all: one taken has a frame, known tags, positive
-// ids and rectangles whose far edges still fit an int; written out again as
-// JSON it reads back the same.
+// ids, rectangles whose far edges still fit an int and UTF-8 texts; written
+// out again as JSON it reads back the same.
 #include "ElementReport.h"
 #include "FuzzCheck.h"
 
@@ -25,6 +25,19 @@ bool IsKnownTag(const std::string& tag)
     return tag == "VIDEO" || tag == "EMBED" || tag == "OBJECT" || tag == "IFRAME";
 }
 
+bool IsUtf8(const std::string& text)
+{
+    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+bool AreUtf8(const NamedValues& values)
+{
+    for (const auto& pair : values)
+        if (!IsUtf8(pair.first) || !IsUtf8(pair.second))
+            return false;
+    return true;
+}
+
 bool FitsAnInt(int64_t value)
 {
     return value >= INT_MIN && value <= INT_MAX;
@@ -39,6 +52,7 @@ void CheckElement(const ElementDescription& element)
     FUZZ_CHECK(element.x >= -kPageLimit && element.x <= kPageLimit);
     FUZZ_CHECK(element.y >= -kPageLimit && element.y <= kPageLimit);
     FUZZ_CHECK(FitsAnInt(int64_t(element.x) + element.width) && FitsAnInt(int64_t(element.y) + element.height));
+    FUZZ_CHECK(AreUtf8(element.attributes) && AreUtf8(element.children));
 }
 
 void AddNamedValues(JsonBuilder* builder, const char* member, const NamedValues& values)
@@ -136,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ParseElementReport(std::string(reinterpret_cast<const char*>(data), size));
     if (!report)
         return 0;
-    FUZZ_CHECK(!report->frame.empty());
+    FUZZ_CHECK(!report->frame.empty() && IsUtf8(report->frame));
     if (report->frameGone)
         FUZZ_CHECK(report->changed.empty() && report->removed.empty());
     for (const ElementDescription& element : report->changed)

@@ -74,11 +74,15 @@ bool ReadInt(JsonObject* object, const char* name, double lowest, double highest
     return true;
 }
 
+// json-glib lets a malformed or lone-surrogate \u escape put bytes that are
+// not UTF-8 into a string; these become U+FFFD, as a page shows them.
 bool ReadString(JsonNode* node, std::string& value)
 {
     if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING)
         return false;
-    value = json_node_get_string(node);
+    gchar* valid = g_utf8_make_valid(json_node_get_string(node), -1);
+    value = valid;
+    g_free(valid);
     return true;
 }
 

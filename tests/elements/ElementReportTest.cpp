@@ -2,6 +2,7 @@
 
 #include "ElementReport.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 using OSGK::Impl::ElementReport;
@@ -45,6 +46,20 @@ TEST(ElementReport, AWellFormedReportIsTakenWhole)
     const std::string deepest = std::string(31, '[') + "\"]}'/\\\"\"" + std::string(31, ']');
     EXPECT_TRUE(ParseElementReport(R"({"frame":"f","changed":[],"removed":[],"x":)" + deepest + "}"))
         << "32 deep, brackets, quotes and slashes inside a string";
+}
+
+// json-glib turns a malformed or lone-surrogate escape into bytes that are
+// not UTF-8; the report keeps its texts valid.
+TEST(ElementReport, TextsAreValidUtf8WhateverTheEscapes)
+{
+    const std::optional<ElementReport> report = ParseElementReport(
+        Report(R"({"id":1,"tag":"EMBED","x":0,"y":0,"w":1,"h":1,"visible":true,"z":0,)"
+               R"("attributes":[["src","a\u00e)" "\xc6\xa3" R"(b"],["title","\ud800c"]],"children":[]})"));
+    ASSERT_TRUE(report);
+    for (const auto& attribute : report->changed.at(0).attributes) {
+        EXPECT_TRUE(g_utf8_validate(attribute.second.data(), attribute.second.size(), nullptr)) << attribute.first;
+        EXPECT_NE(attribute.second.find("\xef\xbf\xbd"), std::string::npos) << attribute.first << ": U+FFFD";
+    }
 }
 
 TEST(ElementReport, AnythingElseIsDropped)
