@@ -16,7 +16,7 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_C_COMPILER_ID MATCHES 
                       "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
 endif()
 
-set(KESTU_SANITIZE_SUBSYSTEMS channel client script wrapper
+set(KESTU_SANITIZE_SUBSYSTEMS channel client engine script player wrapper
     CACHE STRING "Folders the sanitizer tree builds, with their tests")
 set(KESTU_SUBSYSTEMS ${KESTU_SANITIZE_SUBSYSTEMS})
 

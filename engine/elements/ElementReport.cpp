@@ -14,6 +14,43 @@ namespace {
 // Far beyond any page, well inside an int when added together.
 constexpr double kCoordinateLimit = 1 << 24;
 
+// A report nests five deep. json-glib parses nesting by recursion, so text
+// nested deep enough would overflow the stack before any field is checked.
+constexpr int kNestingLimit = 32;
+
+// Plain JSON, as the element script writes it, nested at most
+// kNestingLimit deep. Brackets are counted outside double-quoted strings;
+// json-glib's own extensions (single-quoted strings, comments) could hide
+// brackets from that count, so a quote or slash outside strings, like a NUL
+// anywhere, is refused too.
+bool IsShallowPlainJson(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0')
+            return false;
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '\'' || c == '/') {
+            return false;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kNestingLimit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            if (--depth < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool IsKnownTag(const char* tag)
 {
     for (const char* known : {"VIDEO", "EMBED", "OBJECT", "IFRAME"})
@@ -37,11 +74,15 @@ bool ReadInt(JsonObject* object, const char* name, double lowest, double highest
     return true;
 }
 
+// json-glib lets a malformed or lone-surrogate \u escape put bytes that are
+// not UTF-8 into a string; these become U+FFFD, as a page shows them.
 bool ReadString(JsonNode* node, std::string& value)
 {
     if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING)
         return false;
-    value = json_node_get_string(node);
+    gchar* valid = g_utf8_make_valid(json_node_get_string(node), -1);
+    value = valid;
+    g_free(valid);
     return true;
 }
 
@@ -122,6 +163,8 @@ bool ReadReport(JsonNode* root, ElementReport& report)
 
 std::optional<ElementReport> ParseElementReport(const std::string& text)
 {
+    if (!IsShallowPlainJson(text))
+        return std::nullopt;
     JsonParser* parser = json_parser_new();
     ElementReport report;
     const bool parsed = json_parser_load_from_data(parser, text.data(), static_cast<gssize>(text.size()), nullptr) &&

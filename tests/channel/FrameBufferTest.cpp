@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sys/sem.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +47,50 @@ TEST(FrameFile, TwoFilesInTheSameSecondDiffer)
     close(b);
     unlink(first.c_str());
     unlink(second.c_str());
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Someone who guesses the next frame file's name plants a link there: the
+// file is made under another name and the link's target stays untouched.
+// The name carries the second, so a guess made as the clock turns misses
+// and the plant is tried again.
+TEST(FrameFile, NeverOpensAPlantedLink)
+{
+    char victim[] = "/tmp/kestu-victim-XXXXXX";
+    const int victimFd = mkstemp(victim);
+    ASSERT_NE(victimFd, -1);
+    ASSERT_EQ(write(victimFd, "keep", 4), 4);
+    close(victimFd);
+
+    bool drawnFirst = false;
+    for (int attempt = 0; attempt < 5 && !drawnFirst; ++attempt) {
+        std::srand(7);
+        char planted[64];
+        std::snprintf(planted, sizeof planted, "/tmp/ks-mm-%lu-%lu.img", (unsigned long)time(nullptr),
+                      (unsigned long)std::rand());
+        ASSERT_EQ(symlink(victim, planted), 0) << planted;
+        std::srand(7);
+        std::string path;
+        const int fd = frame_file::Create(&path);
+        ASSERT_NE(fd, -1) << path;
+        const std::string plantedName(planted);
+        drawnFirst = path.substr(0, path.rfind('-')) == plantedName.substr(0, plantedName.rfind('-'));
+        EXPECT_NE(path, plantedName);
+        struct stat info = {};
+        EXPECT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        close(fd);
+        unlink(path.c_str());
+        unlink(planted);
+    }
+    EXPECT_TRUE(drawnFirst) << "the clock turned under every attempt";
+    EXPECT_EQ(ReadAll(victim), "keep");
+    unlink(victim);
 }
 
 TEST(FrameHeader, BothLayoutsPutFieldsAtTheirOffsets)
@@ -131,6 +179,26 @@ TEST_F(SemaphoreTest, StartsFreeAndIsFoundByKey)
     arg.buf = &info;
     ASSERT_EQ(semctl(semId, 0, IPC_STAT, arg), 0);
     EXPECT_EQ(info.sem_perm.mode & 0777, 0600u);
+}
+
+// A set someone planted, open to all, at the key drawn next is never taken
+// over: the frame lock gets a set of its own under another key.
+TEST(FrameSemaphore, NeverTakesAPlantedSet)
+{
+    std::srand(11);
+    const key_t guessed = static_cast<key_t>(std::rand());
+    const int planted = semget(guessed, 1, IPC_CREAT | IPC_EXCL | 0666);
+    ASSERT_NE(planted, -1) << std::strerror(errno);
+    std::srand(11);
+    key_t key = 0;
+    const char* step = nullptr;
+    const int semId = frame_semaphore::Create(&key, &step);
+    EXPECT_NE(semId, -1) << step;
+    EXPECT_NE(semId, planted);
+    EXPECT_NE(key, guessed);
+    EXPECT_EQ(frame_semaphore::Attach(key), semId);
+    frame_semaphore::Remove(semId);
+    frame_semaphore::Remove(planted);
 }
 
 TEST_F(SemaphoreTest, LockHeldElsewhereTimesOut)

@@ -2,6 +2,7 @@
 
 #include "ElementReport.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 using OSGK::Impl::ElementReport;
@@ -41,6 +42,24 @@ TEST(ElementReport, AWellFormedReportIsTakenWhole)
     const std::optional<ElementReport> gone = ParseElementReport(R"({"frame":"f1","gone":true})");
     ASSERT_TRUE(gone);
     EXPECT_TRUE(gone->frameGone);
+
+    const std::string deepest = std::string(31, '[') + "\"]}'/\\\"\"" + std::string(31, ']');
+    EXPECT_TRUE(ParseElementReport(R"({"frame":"f","changed":[],"removed":[],"x":)" + deepest + "}"))
+        << "32 deep, brackets, quotes and slashes inside a string";
+}
+
+// json-glib turns a malformed or lone-surrogate escape into bytes that are
+// not UTF-8; the report keeps its texts valid.
+TEST(ElementReport, TextsAreValidUtf8WhateverTheEscapes)
+{
+    const std::optional<ElementReport> report = ParseElementReport(
+        Report(R"({"id":1,"tag":"EMBED","x":0,"y":0,"w":1,"h":1,"visible":true,"z":0,)"
+               R"("attributes":[["src","a\u00e)" "\xc6\xa3" R"(b"],["title","\ud800c"]],"children":[]})"));
+    ASSERT_TRUE(report);
+    for (const auto& attribute : report->changed.at(0).attributes) {
+        EXPECT_TRUE(g_utf8_validate(attribute.second.data(), attribute.second.size(), nullptr)) << attribute.first;
+        EXPECT_NE(attribute.second.find("\xef\xbf\xbd"), std::string::npos) << attribute.first << ": U+FFFD";
+    }
 }
 
 TEST(ElementReport, AnythingElseIsDropped)
@@ -74,6 +93,13 @@ TEST(ElementReport, AnythingElseIsDropped)
         {"an attribute that is not a pair", with("[\"data\",\"m.swf\"]", "[\"data\"]")},
         {"an attribute value that is not text", with("[\"data\",\"m.swf\"]", "[\"data\",3]")},
         {"children missing", with(",\"children\":[[\"SRC\",\"p.swf\"]]", "")},
+        {"a member nested a million deep",
+         R"({"frame":"f","changed":[],"removed":[],"x":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}"},
+        {"a member nested 33 deep", R"({"frame":"f","changed":[],"removed":[],"x":)" + std::string(32, '[') +
+                                        std::string(32, ']') + "}"},
+        {"a single-quoted string", with("\"m.swf\"", "'m.swf'")},
+        {"a comment", with("\"visible\":true", "\"visible\":/* */true")},
+        {"a NUL byte", with("\"w\":640", std::string("\"w\":640\0", 9))},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ParseElementReport(c.text)) << c.why;

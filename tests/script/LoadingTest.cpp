@@ -220,6 +220,28 @@ TEST_F(HttpLoading, StalledServerEndsWithTheTimeOut)
     EXPECT_EQ(url_fetch::Fetch(server.Url("/stall"), settings), "");
 }
 
+// The same routes on a server with the suites' self-signed certificate and
+// on a plain one: getHttp and control-script loading read only the plain one.
+TEST_F(HttpLoading, SelfSignedHttpsIsRefusedWherePlainHttpIsRead)
+{
+    LocalHttpServer secure(true);
+    struct Case {
+        LocalHttpServer* server;
+        const char* name;
+        bool read;
+    } cases[] = {{&server, "plain", true}, {&secure, "secure", false}};
+    for (const Case& c : cases) {
+        c.server->Route("/data", {200, "payload"});
+        c.server->Route("/control.js", {200, std::string("var loadedOver") + c.name + " = true;"});
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(Eval("kestu.getHttp('" + c.server->Url("/data") + "')"), c.read ? "payload" : "") << c.name;
+        EXPECT_EQ(Load(c.server->Url("/control.js")).first, c.read) << c.name;
+        EXPECT_EQ(Eval(std::string("typeof loadedOver") + c.name), c.read ? "boolean" : "undefined") << c.name;
+    }
+    EXPECT_EQ(secure.Requests().size(), 0u) << "no request goes out over an unverified connection";
+}
+
 TEST(HttpsLoading, SelfSignedCertificateIsRefused)
 {
     LocalHttpServer server(true);

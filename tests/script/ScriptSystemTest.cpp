@@ -2,6 +2,8 @@
 // real client library.
 #include "LocalHttpServer.h"
 #include "ClientHost.h"
+#include "FlashClient.h"
+#include "ScriptCipher.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +177,97 @@ TEST(ScriptCookiesInPlayer, PresetCookiesAndSetCookieShareTheJar)
     ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
     FlashPause(host->client);
     EXPECT_TRUE(host->Expect("OnNotify %2Cadded%3D3%2Cfirst%3D1%2Csecond%3D2 x 0"));
+}
+
+// A control script enciphered with the default key, and the key setting the
+// player reads from its environment, which it inherits from the host.
+class SealedScriptInPlayer : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv(ScriptKeys::kDefaultKeyVariable); }
+
+    std::string SealedScript(const std::string& source)
+    {
+        const size_t area = (source.size() / 16 + 1) * 16;
+        const std::string sealed =
+            script_cipher::EncryptedFile(script_cipher::EncipherArea(script_cipher::Bytes(source, area),
+                                                                     script_cipher::kDefaultKey));
+        return "file://" + files.Write("sealed.js", sealed);
+    }
+
+    static void SetKey(bool present)
+    {
+        if (present)
+            setenv(ScriptKeys::kDefaultKeyVariable, script_cipher::Hex(script_cipher::kDefaultKey).c_str(), 1);
+        else
+            unsetenv(ScriptKeys::kDefaultKeyVariable);
+    }
+
+    // The events the host saw before the player announced its start: the
+    // script's init handler has run by then.
+    static std::vector<std::string> BeforeTheStart(ClientHost& host)
+    {
+        const std::vector<std::string> lines = host.listener.Lines();
+        return std::vector<std::string>(lines.begin(), std::find(lines.begin(), lines.end(), "OnPlaybackStarted"));
+    }
+
+    // The player's command line, as every local user can read it.
+    static std::vector<std::string> CommandLine(pid_t pid)
+    {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(file, argument, '\0');)
+            arguments.push_back(argument);
+        return arguments;
+    }
+
+    TempDirectory files;
+};
+
+// No key is built in: the sealed script runs only when the setting is there.
+TEST_F(SealedScriptInPlayer, LoadsOnlyWithTheKeySetting)
+{
+    const std::string script = SealedScript("kestu.onInit = function () { kestu.setCanSkip(true); };");
+    for (bool keyPresent : {false, true}) {
+        SetKey(keyPresent);
+        ClientHost host({{"src", "about:blank"}, {"ks-jsactions", script}});
+        ASSERT_TRUE(host.opened);
+        ASSERT_TRUE(host.Expect("OnPlaybackStarted")) << "key present: " << keyPresent;
+        const std::vector<std::string> before = BeforeTheStart(host);
+        EXPECT_EQ(std::count(before.begin(), before.end(), "OnCanSkip 1"), keyPresent ? 1 : 0)
+            << "key present: " << keyPresent;
+    }
+}
+
+// Neither the cookies nor the script key are on the real player's command
+// line; the cookies still reach its owner-only jar and the script.
+TEST_F(SealedScriptInPlayer, NoSecretOnThePlayersCommandLine)
+{
+    SetKey(true);
+    const std::string key = script_cipher::Hex(script_cipher::kDefaultKey);
+    ClientHost host({{"src", "about:blank"},
+                     {"ks-cookie", "session=s3cr3t;"},
+                     {"ks-jsactions", SealedScript("kestu.onPause = function () {"
+                                                   "  kestu.showNotification(kestu.getCookie(), 'jar', 0); };")}});
+    ASSERT_TRUE(host.opened);
+    ASSERT_TRUE(host.Expect("OnPlaybackStarted"));
+    const pid_t pid = host.client->GetPlayerPid();
+    ASSERT_GT(pid, 0);
+
+    const std::vector<std::string> arguments = CommandLine(pid);
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(), "src=about:blank"), arguments.end())
+        << "the command line was read";
+    for (const std::string& argument : arguments) {
+        EXPECT_EQ(argument.find("s3cr3t"), std::string::npos) << argument;
+        EXPECT_EQ(argument.find("ks-cookie"), std::string::npos) << argument;
+        EXPECT_EQ(argument.find(key), std::string::npos) << argument;
+    }
+
+    struct stat jar = {};
+    ASSERT_EQ(lstat(("/tmp/ks-fw-cookie-" + std::to_string(pid) + ".dmp").c_str(), &jar), 0);
+    EXPECT_TRUE(S_ISREG(jar.st_mode));
+    EXPECT_EQ(jar.st_mode & 0777, 0600u);
+    FlashPause(host.client);
+    EXPECT_TRUE(host.Expect("OnNotify session%3Ds3cr3t%3B%20 jar 0"));
 }
 
 class SiteLookupInPlayer : public ::testing::Test {
