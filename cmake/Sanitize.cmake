@@ -4,10 +4,10 @@
 # target per parser. It needs clang.
 #
 # It builds only the folders in KESTU_SANITIZE_SUBSYSTEMS, with their tests:
-# the ones that hold the parsers and the small libraries around them. The
-# engine, window, player, drawing-hook, host, demo and benchmark folders pull
-# in WebKitGTK, GTK and V8, which are not built with the sanitizers and would
-# only slow this tree down; their tests run in build/. A folder whose parser
+# the ones that hold the parsers and the small libraries around them (the
+# engine and player folders stop after their parser libraries here). The
+# rest pulls in WebKitGTK, GTK and V8, which are not built with the
+# sanitizers and would only slow this tree down; their tests run in build/. A folder whose parser
 # gets a fuzz target moves that parser into a library this tree can build.
 # The sanitizer runtime is linked into executables only, so a shared library
 # here must not be linked with -z defs (--no-undefined).
@@ -16,8 +16,9 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_C_COMPILER_ID MATCHES 
                       "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
 endif()
 
-set(KESTU_SANITIZE_SUBSYSTEMS channel client engine script player wrapper
-    CACHE STRING "Folders the sanitizer tree builds, with their tests")
+# A plain variable, so that a tree configured with an older list follows
+# the source.
+set(KESTU_SANITIZE_SUBSYSTEMS channel client engine script player wrapper)
 set(KESTU_SUBSYSTEMS ${KESTU_SANITIZE_SUBSYSTEMS})
 
 set(KESTU_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
