@@ -124,8 +124,8 @@ struct PageScriptCase {
 
 // The page names a control script in its "kestu-control" meta tag. It is
 // loaded over HTTP, never from a file, and not at all when the script turns
-// the page's tags off. The host's script reports after the tag was handled
-// (a script timer set in onDocumentLoaded runs after the whole of it).
+// the page's tags off. Each case waits for its own outcome: the player reads
+// the tag while the page answers, and script timers run meanwhile.
 TEST(PlayerDocument, ThePagesMetaTagLoadsAControlScriptOnlyOverHttp)
 {
     const char kPageScript[] = "kestu.log('page-named script ran');";
@@ -148,6 +148,10 @@ kestu.enableLog(true);
 kestu.onDocumentLoaded = function () { setTimeout(function () { kestu.log('after the tag'); }, 0); };
 )") + c.setting);
         ASSERT_TRUE(player.WaitForLog("after the tag")) << c.what;
+        if (c.loads)
+            EXPECT_TRUE(player.WaitForLog("page-named script ran")) << c.what;
+        else if (!c.overHttp)
+            EXPECT_TRUE(player.WaitForDiagnostic("named by the page refused")) << c.what;
         EXPECT_EQ(player.CountLog("page-named script ran"), c.loads ? 1 : 0) << c.what;
         std::remove(file);
     }

@@ -81,6 +81,16 @@ bool PagePlayer::WaitForLog(const std::string& text, std::chrono::milliseconds t
         timeout);
 }
 
+bool PagePlayer::WaitForDiagnostic(const std::string& text, std::chrono::milliseconds timeout)
+{
+    return KeepAliveUntil(
+        [&](std::chrono::milliseconds step) {
+            return host->Diagnostics().WaitFor(
+                [&](const std::string& line) { return line.find(text) != std::string::npos; }, step);
+        },
+        timeout);
+}
+
 bool PagePlayer::WaitForEvent(const std::string& line, std::chrono::milliseconds timeout)
 {
     return KeepAliveUntil([&](std::chrono::milliseconds step) { return host->Events().WaitForLine(line, step); },

@@ -22,6 +22,8 @@ public:
     // stamp), keeping the player's command input alive while it waits.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = kPatience);
     bool WaitForEvent(const std::string& line, std::chrono::milliseconds timeout = kPatience);
+    // Waits for a line of the player's diagnostics that holds text.
+    bool WaitForDiagnostic(const std::string& text, std::chrono::milliseconds timeout = kPatience);
     // How many log lines of the control script read exactly text so far.
     int CountLog(const std::string& text);
 
