@@ -4,6 +4,7 @@
 #include "ChannelRemains.h"
 #include "ClientRunDirectory.h"
 #include "CommandOutcome.h"
+#include "PageProcesses.h"
 #include "FlashClient.h"
 #include "FrameHost.h"
 #include "PixelWords.h"
@@ -15,8 +16,6 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -32,29 +31,6 @@ const char* kBlinkingPage =
     "setInterval(function () { red = !red; document.body.style.background = red ? 'rgb(255,0,0)' : 'rgb(0,0,255)'; }, "
     "250);"
     "</script></body></html>";
-
-// The engine's page processes started by the player.
-std::vector<pid_t> PageProcessesOf(pid_t player)
-{
-    std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    for (dirent* entry; proc && (entry = readdir(proc));) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (pid <= 0 || !std::getline(stat, line))
-            continue;
-        const size_t nameEnd = line.rfind(')');
-        int parent = 0;
-        if (nameEnd == std::string::npos || std::sscanf(line.c_str() + nameEnd + 2, "%*c %d", &parent) != 1)
-            continue;
-        if (parent == player && line.find("(WebKitWebProces") != std::string::npos && line[nameEnd + 2] != 'Z')
-            found.push_back(pid);
-    }
-    if (proc)
-        closedir(proc);
-    return found;
-}
 
 bool Shows(const HostFrame& frame, uint32_t colour)
 {

@@ -2,10 +2,10 @@
 // sees of them, the control script a page names, and the script's "browser"
 // object on the page.
 #include "PagePlayer.h"
+#include "PageProcesses.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fstream>
 #include <signal.h>
 
@@ -56,29 +56,6 @@ TEST(PlayerDocument, OnDocumentLoadedRunsForTheFirstDocumentUnlessMultiDoc)
         ASSERT_TRUE(player.WaitForLog("second settled")) << c.setting;
         EXPECT_EQ(player.CountLog("loaded 2 " + server.Url("/second.html")), c.documentsSeen - 1) << c.setting;
     }
-}
-
-// The process ids of the engine's page processes started by the player.
-std::vector<pid_t> PageProcessesOf(pid_t player)
-{
-    std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    for (dirent* entry; proc && (entry = readdir(proc));) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (pid <= 0 || !std::getline(stat, line))
-            continue;
-        const size_t nameEnd = line.rfind(')');
-        int parent = 0;
-        if (nameEnd == std::string::npos || std::sscanf(line.c_str() + nameEnd + 2, "%*c %d", &parent) != 1)
-            continue;
-        if (parent == player && line.find("(WebKitWebProces") != std::string::npos)
-            found.push_back(pid);
-    }
-    if (proc)
-        closedir(proc);
-    return found;
 }
 
 // A page process that dies takes the page with it: the player loads the page
