@@ -46,20 +46,10 @@ EngineContext::EngineContext(const std::string& dataDirectory, const std::string
 
 EngineContext::~EngineContext()
 {
-    if (processSharingView)
-        g_object_remove_weak_pointer(G_OBJECT(processSharingView), reinterpret_cast<gpointer*>(&processSharingView));
     g_object_unref(policies);
     g_object_unref(settings);
     g_object_unref(context);
     g_object_unref(dataManager);
-}
-
-void EngineContext::OfferProcessSharingView(WebKitWebView* view)
-{
-    if (processSharingView)
-        return;
-    processSharingView = view;
-    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&processSharingView));
 }
 
 WebKitCookieManager* EngineContext::CookieManager() const

@@ -24,17 +24,11 @@ public:
     WebKitSettings* Settings() const { return settings; }
     WebKitWebsitePolicies* Policies() const { return policies; }
 
-    // Views share one web process: the first view made while none lives is
-    // the one the next views are related to.
-    WebKitWebView* ProcessSharingView() const { return processSharingView; }
-    void OfferProcessSharingView(WebKitWebView* view);
-
 private:
     WebKitWebsiteDataManager* dataManager = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitSettings* settings = nullptr;
     WebKitWebsitePolicies* policies = nullptr;
-    WebKitWebView* processSharingView = nullptr;
 };
 
 } // namespace Impl

@@ -43,13 +43,9 @@ PageView::PageView(EngineContext& engine, int width, int height, InvalidateListe
     : onInvalidate(std::move(onInvalidate))
 {
     WebKitUserContentManager* content = NewUserContent();
-    // A view related to another shares its web process (and its context).
-    WebKitWebView* related = engine.ProcessSharingView();
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, related ? "related-view" : "web-context",
-                                        related ? static_cast<gpointer>(related) : engine.Context(), "settings",
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.Context(), "settings",
                                         engine.Settings(), "website-policies", engine.Policies(),
                                         "user-content-manager", content, nullptr));
-    engine.OfferProcessSharingView(view);
     g_object_unref(content);
     g_signal_connect(view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(ReportEndedProcess), nullptr);
