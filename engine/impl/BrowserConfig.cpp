@@ -137,14 +137,16 @@ std::string Browser::GetMetaTag(const char* name)
     return RunScript(page->View(), MetaTagScript(name), kQueryWorld, scriptDeadlineMs).text;
 }
 
-// A page that forbids eval gets the script as it stands: its result is then
-// text only when the engine can copy it out of the page.
+// An expression's value comes back as text even when it is a page object.
+// Other scripts (declarations, several statements) do not parse as an
+// expression, so nothing has run: they run as they stand, and their result
+// is text only when the engine can copy it out of the page.
 std::string Browser::EvaluateJavascript(const std::string& script)
 {
-    ScriptOutcome outcome = RunScript(page->View(), PageScriptText(script), nullptr, scriptDeadlineMs);
-    if (outcome.completed && outcome.text == kPageRefusesEval)
+    ScriptOutcome outcome = RunScript(page->View(), PageExpressionText(script), nullptr, scriptDeadlineMs);
+    if (outcome.failed)
         outcome = RunScript(page->View(), script, nullptr, scriptDeadlineMs);
-    return outcome.text;
+    return outcome.text == kPageScriptThrew ? std::string() : outcome.text;
 }
 
 // The view's settings hold the agent its pages report; reading it there

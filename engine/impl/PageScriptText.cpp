@@ -7,33 +7,35 @@ namespace Impl {
 
 namespace {
 
-const char* const kBefore = R"JS((function (code, refused) {
-  var run = eval;
-  try {
-    run("0");
-  } catch (error) {
-    return refused;
-  }
-  var value = run(code);
-  if (value !== null && typeof value === "object") {
-    var prototype = Object.getPrototypeOf(value);
-    if (prototype === Object.prototype || prototype === null) {
-      try {
-        var json = JSON.stringify(value);
+// The script stands on lines of its own, so that a line comment at its end
+// does not swallow the closing parenthesis.
+const char* const kBefore = "(function () {\n"
+                            "  try {\n"
+                            "    var value = (\n";
+
+const char* const kAfter = R"JS(
+    );
+    if (value !== null && typeof value === "object") {
+      var prototype = Object.getPrototypeOf(value);
+      if (prototype === Object.prototype || prototype === null) {
+        var json;
+        try {
+          json = JSON.stringify(value);
+        } catch (error) {
+        }
         if (typeof json === "string")
           return json;
-      } catch (error) {
       }
     }
-  }
-  return value === undefined ? undefined : String(value);
-})()JS";
+    return value === undefined ? undefined : String(value);
+  } catch (error) {
+    return )JS";
 
 } // namespace
 
-std::string PageScriptText(const std::string& script)
+std::string PageExpressionText(const std::string& script)
 {
-    return kBefore + JsStringLiteral(script) + "," + JsStringLiteral(kPageRefusesEval) + ")";
+    return kBefore + script + kAfter + JsStringLiteral(kPageScriptThrew) + ";\n  }\n})()";
 }
 
 } // namespace Impl

@@ -37,6 +37,7 @@ void ScriptFinished(GObject* source, GAsyncResult* result, gpointer data)
         (*pending)->outcome.text = ValueText(value);
         g_object_unref(value);
     } else {
+        (*pending)->outcome.failed = true;
         g_error_free(error);
     }
     (*pending)->done = true;

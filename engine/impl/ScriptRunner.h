@@ -10,6 +10,7 @@ namespace Impl {
 struct ScriptOutcome {
     bool completed = false; // false: an exception, a failure or the deadline
     std::string text;       // the result as text; "" for undefined
+    bool failed = false;    // the engine answered with an error
 };
 
 enum class OnDeadline {

@@ -56,6 +56,8 @@ TEST_F(PageQueriesTest, PageScriptsAnswerTheirResultAsText)
         {"document.title", "metas"},
         {"var kept = 5; kept * 2", "10"},
         {"kept", "5"},
+        {"window.ran = (window.ran || 0) + 1; window.ran", "1"},
+        {"document.title // a comment at the end", "metas"},
         {"[1, 2]", "1,2"},
         {"({a: 1, b: 'x', c: [true]})", R"({"a":1,"b":"x","c":[true]})"},
         {"Object.create(null)", "{}"},
