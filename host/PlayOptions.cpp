@@ -1,5 +1,7 @@
 #include "PlayOptions.h"
 
+#include "ParameterOption.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -114,13 +116,8 @@ bool PlayOptions::Parse(int argc, char** argv, std::string* error)
         } else if (option == "--script") {
             script = value();
         } else if (option == "--param") {
-            const std::string pair = value();
-            const size_t equals = pair.find('=');
-            if (equals == std::string::npos || equals == 0) {
-                *error = "--param wants NAME=VALUE, not " + pair;
+            if (!AddParameterOption(value(), &parameters, error))
                 return false;
-            }
-            parameters.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         } else if (option == "--size") {
             const std::string size = value();
             if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {

@@ -1,5 +1,7 @@
 #include "ViewOptions.h"
 
+#include "ParameterOption.h"
+
 #include <cstdlib>
 
 const char* const kViewUsage =
@@ -34,13 +36,8 @@ bool ViewOptions::Parse(int argc, char** argv, std::string* error)
         } else if (option == "--script") {
             script = argv[++i];
         } else if (option == "--param") {
-            const std::string pair = argv[++i];
-            const size_t equals = pair.find('=');
-            if (equals == std::string::npos || equals == 0) {
-                *error = "--param wants NAME=VALUE, not " + pair;
+            if (!AddParameterOption(argv[++i], &parameters, error))
                 return false;
-            }
-            parameters.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         } else if (option == "--player-dir") {
             playerFolder = argv[++i];
         } else if (option == "--seconds") {
