@@ -74,6 +74,22 @@ bool RemoveIfUnchanged(int directoryFd, const char* name, const struct stat& exa
     return unlinkat(directoryFd, name, 0) == 0;
 }
 
+// Offers every name in the directory to remove(directory fd, name), which
+// answers whether it removed it; returns how many it did.
+template <typename Remove>
+int RemoveEntries(const std::string& directory, Remove remove)
+{
+    DIR* entries = opendir(directory.c_str());
+    if (!entries)
+        return 0;
+    const int directoryFd = dirfd(entries);
+    int removed = 0;
+    while (const dirent* entry = readdir(entries))
+        removed += remove(directoryFd, entry->d_name) ? 1 : 0;
+    closedir(entries);
+    return removed;
+}
+
 } // namespace
 
 bool ProcessExists(long pid)
@@ -83,39 +99,23 @@ bool ProcessExists(long pid)
 
 int RemoveFrameFiles(const std::string& directory)
 {
-    DIR* entries = opendir(directory.c_str());
-    if (!entries)
-        return 0;
-    const int directoryFd = dirfd(entries);
-    int removed = 0;
-    while (const dirent* entry = readdir(entries)) {
+    return RemoveEntries(directory, [](int directoryFd, const char* name) {
         struct stat status;
-        if (IsFrameFileName(entry->d_name) && IsStaleFrameFile(directoryFd, entry->d_name, &status) &&
-            RemoveIfUnchanged(directoryFd, entry->d_name, status))
-            ++removed;
-    }
-    closedir(entries);
-    return removed;
+        return IsFrameFileName(name) && IsStaleFrameFile(directoryFd, name, &status) &&
+               RemoveIfUnchanged(directoryFd, name, status);
+    });
 }
 
 int RemoveSignalQueues(const std::string& directory)
 {
-    DIR* entries = opendir(directory.c_str());
-    if (!entries)
-        return 0;
-    const int directoryFd = dirfd(entries);
-    int removed = 0;
-    while (const dirent* entry = readdir(entries)) {
+    return RemoveEntries(directory, [](int directoryFd, const char* name) {
         long pid = 0;
         struct stat status;
-        if (!IsSignalQueueName(entry->d_name, &pid) || ProcessExists(pid) ||
-            fstatat(directoryFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !OwnedPrivately(status))
-            continue;
-        if (mq_unlink(("/" + std::string(entry->d_name)).c_str()) == 0)
-            ++removed;
-    }
-    closedir(entries);
-    return removed;
+        if (!IsSignalQueueName(name, &pid) || ProcessExists(pid) ||
+            fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !OwnedPrivately(status))
+            return false;
+        return mq_unlink(("/" + std::string(name)).c_str()) == 0;
+    });
 }
 
 } // namespace stale_channel_files
