@@ -234,6 +234,8 @@ TEST_F(FlashClientTest, ThePlayerGetsOnlyTheTwoPipesAndTheHostsStandardError)
     EXPECT_EQ(fds, Calls({"0", "1", "2"}));
     char target[4096] = {};
     ASSERT_GT(readlink("/proc/self/fd/2", target, sizeof target - 1), 0);
+    // The stand-in records its standard error after its descriptors.
+    EXPECT_TRUE(folder.WaitForRecord("stderr"));
     EXPECT_EQ(folder.Record("stderr"), target);
 }
 
