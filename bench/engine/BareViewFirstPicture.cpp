@@ -4,6 +4,8 @@
 // page is black, the video's frames are not), then exits.
 //   bare_view_first_picture URL WIDTH HEIGHT
 // Everything runs on the main thread.
+#include "BareView.h"
+
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -83,18 +85,9 @@ int main(int argc, char** argv)
     Watch watch;
     watch.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 
-    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    watch.view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", policies, nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(watch.view));
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    watch.view = MakeBareView();
     g_signal_connect(watch.view, "realize", G_CALLBACK(Realized), &watch);
-
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
-    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-    gtk_window_move(GTK_WINDOW(window), -5000, -5000);
-    gtk_container_add(GTK_CONTAINER(window), watch.view);
-    gtk_widget_show_all(window);
+    ShowOffScreen(watch.view, width, height);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(watch.view), argv[1]);
     g_timeout_add_seconds(60, GiveUp, nullptr);
     gtk_main();

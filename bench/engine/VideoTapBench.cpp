@@ -8,6 +8,7 @@
 // engine's setting for invisible videos), so the page paints nothing of it:
 // the floor of a player that takes the video from the tap alone.
 // Everything runs on the main thread.
+#include "BareView.h"
 #include "DecodeLimit.h"
 #include "Figures.h"
 #include "ProcessCpu.h"
@@ -44,23 +45,6 @@ std::string ClipFor(int framesPerSecond, int width, int height, const std::strin
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
         return path;
     return MakeTestClip(where, framesPerSecond, 12, width, height);
-}
-
-GtkWidget* PlayInView(const std::string& page, int width, int height)
-{
-    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", policies, nullptr));
-    g_object_unref(policies);
-    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
-    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-    gtk_window_move(GTK_WINDOW(window), -5000, -5000);
-    gtk_container_add(GTK_CONTAINER(window), view);
-    gtk_widget_show_all(window);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), page.c_str());
-    return window;
 }
 
 } // namespace
@@ -101,7 +85,9 @@ int main(int argc, char** argv)
     std::ofstream(page) << "<html><body style='margin:0;background:black;overflow:hidden'><video src='file://" << clip
                         << "' autoplay muted loop width='" << width << "' height='" << height << "'"
                         << (hidden ? " style='visibility:hidden'" : "") << "></video></body></html>";
-    GtkWidget* window = PlayInView("file://" + page, std::max(width, 1280), std::max(height, 720));
+    GtkWidget* view = MakeBareView();
+    GtkWidget* window = ShowOffScreen(view, std::max(width, 1280), std::max(height, 720));
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ("file://" + page).c_str());
 
     videotap::RingReader reader;
     videotap::Frame frame;
@@ -129,6 +115,7 @@ int main(int argc, char** argv)
     const double own = OwnCpuSeconds() - ownBefore, web = ChildrenCpuSeconds("WebKitWebProces") - webBefore;
     const double x = ProcessCpuSeconds(xServer) - xBefore;
     g_source_remove(wake);
+    videotap::RemoveRing(videotap::RingName(base, 0));
     gtk_widget_destroy(window);
     g_remove(page.c_str());
     g_rmdir(folder.c_str());

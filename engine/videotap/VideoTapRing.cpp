@@ -37,6 +37,11 @@ std::string RingName(const std::string& base, int index)
     return "/" + base + "-" + std::to_string(index);
 }
 
+void RemoveRing(const std::string& name)
+{
+    shm_unlink(name.c_str());
+}
+
 bool RingWriter::Create(const std::string& ringName, std::string* error)
 {
     const int fd = shm_open(ringName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);

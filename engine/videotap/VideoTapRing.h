@@ -55,6 +55,11 @@ uint32_t FormatCode(const char* name);
 // web process, "/<base>-<n>".
 std::string RingName(const std::string& base, int index);
 
+// Removes a ring's name; a process that has it mapped keeps its mapping. The
+// reader removes the rings it is done with: the tap cannot, as a web process
+// is often ended without running its exit handlers.
+void RemoveRing(const std::string& name);
+
 class RingWriter {
 public:
     // Makes the ring exclusively; false (with errno's reason in `error`) when

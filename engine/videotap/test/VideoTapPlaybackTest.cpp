@@ -44,6 +44,12 @@ private:
     GtkWidget* view = nullptr;
 };
 
+// However the test ends, the ring it read goes.
+struct RingRemovedAtEnd {
+    std::string name;
+    ~RingRemovedAtEnd() { videotap::RemoveRing(name); }
+};
+
 TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRing)
 {
     const std::string base = "kestu-tap-play-" + std::to_string(getpid());
@@ -57,6 +63,7 @@ TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRing)
     std::ofstream(page) << "<html><body style='margin:0;background:black'><video src='file://" KESTU_VIDEOTAP_CLIP
                            "' autoplay muted loop width='320' height='180'></video></body></html>";
     {
+        const RingRemovedAtEnd removed{videotap::RingName(base, 0)};
         PlayingView playing("file://" + page);
         videotap::RingReader reader;
         videotap::Frame frame;
