@@ -1,10 +1,22 @@
 // Figures of a host playing through flashclient, with the real player:
 //
-//   host_bench playback FPS browser|element SECONDS
-//       distinct frames per second reaching the host from a 1280 x 720 clip,
-//       and CPU per frame of the player and of its web processes
+//   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT]
+//       distinct pictures per second reaching the host from a clip of that
+//       size (1280 x 720 by default) in a video element of the same size
+//       (the view is 1280 x 720, or the element's size when larger); CPU per
+//       picture of the player, its web processes and the X server, beside
+//       the decode limit (the same clip decoded and converted to the
+//       picture's size, measured first in the same run); frame signals per
+//       new picture; the 95th percentile of the interval between new
+//       pictures beside the clip's frame interval
+//   host_bench decode FPS WIDTHxHEIGHT
+//       the decode limit alone
 //   host_bench startup      time from FlashOpen to the first frame (the
 //                           preloader first), and of FlashClose
+//   host_bench firstvideo   time from FlashOpen to the first picture of a
+//                           60 fps 1280 x 720 video, beside a bare engine
+//                           view loading the same page to its first video
+//                           picture, in the same run
 //   host_bench copy         one frame copy out of the frame buffer against
 //                           memcpy of the same size
 //   host_bench memory SECONDS
@@ -13,14 +25,17 @@
 //
 // Each prints FIGURE lines (bench/support/Figures.h); scripts/run-bench runs
 // it several times and prints min/median/max. Nothing is judged.
+#include "DecodeLimit.h"
 #include "Figures.h"
 #include "FrameImage.h"
 #include "PlayerSession.h"
+#include "ProcessCpu.h"
 #include "ProcessTree.h"
 #include "StaticSite.h"
 #include "TestClips.h"
 
 #include <glib.h>
+#include <sys/wait.h>
 #include <glib/gstdio.h>
 
 #include <algorithm>
@@ -37,6 +52,23 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
+
+struct Size {
+    int width = kWidth;
+    int height = kHeight;
+    std::string Text() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+// The view holds the element; it is never smaller than 1280 x 720.
+Size ViewFor(Size element)
+{
+    return {std::max(element.width, kWidth), std::max(element.height, kHeight)};
+}
+
+bool ParseSize(const char* text, Size* size)
+{
+    return std::sscanf(text, "%dx%d", &size->width, &size->height) == 2 && size->width > 0 && size->height > 0;
+}
 constexpr int kUpdateMicroseconds = 5000;
 constexpr int kClipSeconds = 12;
 
@@ -49,7 +81,8 @@ double SecondsSince(Clock::time_point start)
 // and the control script that puts the player in the mode asked for.
 class BenchSite {
 public:
-    BenchSite(int framesPerSecond, bool renderBrowser)
+    BenchSite(int framesPerSecond, bool renderBrowser, Size element = Size())
+        : element(element)
     {
         gchar* made = g_dir_make_tmp("kestu-host-bench-XXXXXX", nullptr);
         folder = made;
@@ -66,7 +99,8 @@ public:
             << "<html><body style='margin:0;background:black;overflow:hidden'>"
             << (name.empty() ? std::string()
                              : "<video id='clip' src='" + name +
-                                   "' autoplay muted loop width='1280' height='720'"
+                                   "' autoplay muted loop width='" + std::to_string(element.width) +
+                                   "' height='" + std::to_string(element.height) + "'"
                                    " style='position:absolute;left:0;top:0'></video>")
             << "</body></html>";
         // Without a preloader the picture has the page's size from the start.
@@ -100,6 +134,7 @@ public:
     bool HasClip() const { return !clip.empty(); }
     std::string Page() const { return site->Url("/"); }
     std::string Script() const { return "file://" + folder + "/control.js"; }
+    std::string ClipPath() const { return clip; }
 
 private:
     // Clips are kept in KESTU_BENCH_CLIPS when it is set, so that repeated
@@ -111,13 +146,13 @@ private:
         const char* kept = g_getenv(kClipsVariable);
         const std::string where = kept ? kept : folder;
         g_mkdir_with_parents(where.c_str(), 0755);
-        const std::string path = where + "/clip-" + std::to_string(framesPerSecond) + "-" + std::to_string(kWidth) +
-                                 "x" + std::to_string(kHeight) + ".webm";
+        const std::string path = where + "/clip-" + std::to_string(framesPerSecond) + "-" + element.Text() + ".webm";
         if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
             return path;
-        return MakeTestClip(where, framesPerSecond, kClipSeconds, kWidth, kHeight);
+        return MakeTestClip(where, framesPerSecond, kClipSeconds, element.width, element.height);
     }
 
+    Size element;
     std::string folder;
     std::string clip;
     std::string link;
@@ -150,6 +185,7 @@ struct CountingHost {
     uint64_t last = 0;
     double firstFrame = -1;
     double firstPicture = -1;
+    std::vector<double> newPictureTimes; // seconds, of every distinct frame
 
     void OnFrame()
     {
@@ -160,17 +196,19 @@ struct CountingHost {
             firstFrame = session.Seconds();
         if (firstPicture < 0 && ShowsAPicture(frame))
             firstPicture = session.Seconds();
-        if (received == 0 || fingerprint != last)
+        if (received == 0 || fingerprint != last) {
             ++distinct;
+            newPictureTimes.push_back(session.Seconds());
+        }
         ++received;
         last = fingerprint;
     }
 
-    bool Open(const std::string& page, const std::string& script)
+    bool Open(const std::string& page, const std::string& script, Size view = Size())
     {
         StartupParameters parameters = {{"src", Encoded(page)},
-                                        {"width", std::to_string(kWidth)},
-                                        {"height", std::to_string(kHeight)}};
+                                        {"width", std::to_string(view.width)},
+                                        {"height", std::to_string(view.height)}};
         if (!script.empty())
             parameters.emplace_back("ks-jsactions", Encoded(script));
         return session.Open(KESTU_BENCH_RUN_DIR, parameters);
@@ -190,19 +228,50 @@ struct CountingHost {
     }
 };
 
-int Playback(int framesPerSecond, bool renderBrowser, double seconds)
+// The same clip decoded and converted to the picture's size by GStreamer
+// alone; printed, and answered as the floor of CPU per picture.
+double DecodeLimit(const std::string& name, const std::string& clip, Size picture)
+{
+    const DecodeCost cost = MeasureDecodeCost(clip, picture.width, picture.height);
+    if (!cost.error.empty()) {
+        std::printf("%s: the clip could not be decoded: %s\n", name.c_str(), cost.error.c_str());
+        return 0;
+    }
+    PrintFigure(name + ".decode_limit_cpu_per_picture", cost.cpuMsPerFrame, "ms",
+                "demux, decode, scale and convert to BGRx at " + picture.Text() + ", " +
+                    std::to_string(cost.frames) + " frames, no clock");
+    return cost.cpuMsPerFrame;
+}
+
+double Percentile95(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(0.95 * values.size()))];
+}
+
+int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size element)
 {
     const std::string mode = renderBrowser ? "browser" : "element";
-    const std::string name = "playback-" + std::to_string(framesPerSecond) + "fps-" + mode;
-    BenchSite site(framesPerSecond, renderBrowser);
+    const std::string name = "playback-" + std::to_string(framesPerSecond) + "fps-" + mode +
+                             (element.width == kWidth && element.height == kHeight ? "" : "-" + element.Text());
+    const Size view = ViewFor(element);
+    BenchSite site(framesPerSecond, renderBrowser, element);
     if (!site.Ready() || !site.HasClip())
         return 1;
+    // The picture the host receives: the page in render-browser mode, the
+    // element otherwise.
+    const Size picture = renderBrowser ? view : element;
+    const double limit = DecodeLimit(name, site.ClipPath(), picture);
+
     CountingHost host;
-    if (!host.Open(site.Page(), site.Script()))
+    if (!host.Open(site.Page(), site.Script(), view))
         return 1;
     // Playing means frames that keep changing; give the page its time.
     const bool playing = host.UpdateUntil([&] { return host.distinct >= 10; }, 30);
     const pid_t player = FindChild("pagehost");
+    const pid_t xServer = FindXServer();
     if (!playing || player <= 0) {
         std::printf("%s: no moving picture reached the host within 30 s (%ld frames, %ld distinct)\n", name.c_str(),
                     host.received, host.distinct);
@@ -210,27 +279,112 @@ int Playback(int framesPerSecond, bool renderBrowser, double seconds)
         host.session.Close();
         return 0;
     }
+    if (xServer <= 0)
+        std::printf("%s: the X server was not found; its CPU is left out\n", name.c_str());
     const ProcessTreeUse before = MeasureProcessTree(player);
+    const double xBefore = ProcessCpuSeconds(xServer);
     const long receivedBefore = host.received, distinctBefore = host.distinct;
+    const size_t timesBefore = host.newPictureTimes.size();
     const Clock::time_point start = Clock::now();
     host.UpdateUntil([] { return false; }, seconds);
     const double elapsed = SecondsSince(start);
     const ProcessTreeUse after = MeasureProcessTree(player);
+    const double xAfter = ProcessCpuSeconds(xServer);
+    const int width = host.session.Listener().Width(), height = host.session.Listener().Height();
     host.session.Close();
 
     const double distinctRate = (host.distinct - distinctBefore) / elapsed;
     const double frames = std::max(1L, host.distinct - distinctBefore);
+    const double playerMs = 1000 * (after.ownCpuSeconds - before.ownCpuSeconds) / frames;
+    const double webMs = 1000 * (after.descendantsCpuSeconds - before.descendantsCpuSeconds) / frames;
+    const double xMs = 1000 * (xAfter - xBefore) / frames;
+    const double totalMs = playerMs + webMs + xMs;
+    std::vector<double> intervals;
+    for (size_t i = std::max<size_t>(timesBefore, 1); i < host.newPictureTimes.size(); ++i)
+        intervals.push_back(1000 * (host.newPictureTimes[i] - host.newPictureTimes[i - 1]));
+
+    if (width != picture.width || height != picture.height)
+        std::printf("%s: the host received %d x %d pictures, not %s\n", name.c_str(), width, height,
+                    picture.Text().c_str());
     PrintFigure(name + ".distinct_frames_per_second", distinctRate, "frames/s",
                 "limit " + std::to_string(framesPerSecond) + " (the clip's rate)");
     PrintFigure(name + ".share_of_source_frames", 100.0 * distinctRate / framesPerSecond, "%",
                 std::string("limit 100; target ") + (framesPerSecond <= 30 ? ">= 95" : ">= 90"));
     PrintFigure(name + ".frames_per_second_signalled", (host.received - receivedBefore) / elapsed, "frames/s");
-    PrintFigure(name + ".player_cpu_per_frame", 1000 * (after.ownCpuSeconds - before.ownCpuSeconds) / frames, "ms");
-    PrintFigure(name + ".web_cpu_per_frame",
-                1000 * (after.descendantsCpuSeconds - before.descendantsCpuSeconds) / frames, "ms");
+    PrintFigure(name + ".frame_signals_per_new_picture",
+                static_cast<double>(host.received - receivedBefore) / frames, "signals", "limit 1");
+    PrintFigure(name + ".new_picture_interval_p95", Percentile95(intervals), "ms",
+                "limit " + std::to_string(1000.0 / framesPerSecond).substr(0, 5) + " (the clip's frame interval)");
+    PrintFigure(name + ".player_cpu_per_frame", playerMs, "ms");
+    PrintFigure(name + ".web_cpu_per_frame", webMs, "ms");
+    PrintFigure(name + ".x_server_cpu_per_frame", xMs, "ms");
+    PrintFigure(name + ".cpu_per_picture", totalMs, "ms",
+                "limit: decode " + std::to_string(limit).substr(0, 5) + " ms (player + web processes + X server)");
+    if (limit > 0)
+        PrintFigure(name + ".cpu_per_picture_over_decode_limit", totalMs / limit, "x", "limit 1; target <= 4");
     PrintFigure(name + ".cpu_load", 100 * (after.ownCpuSeconds + after.descendantsCpuSeconds -
-                                           before.ownCpuSeconds - before.descendantsCpuSeconds) / elapsed,
+                                           before.ownCpuSeconds - before.descendantsCpuSeconds + xAfter - xBefore) /
+                                        elapsed,
                 "% of one core", "limit 200 (two cores)");
+    return 0;
+}
+
+int Decode(int framesPerSecond, Size picture)
+{
+    BenchSite site(framesPerSecond, false, picture);
+    if (!site.Ready() || !site.HasClip())
+        return 1;
+    DecodeLimit("decode-" + std::to_string(framesPerSecond) + "fps-" + picture.Text(), site.ClipPath(), picture);
+    return 0;
+}
+
+// Seconds from starting a bare engine view on the page to its first video
+// picture; negative when it showed none.
+double BareEngineFirstPicture(const std::string& page, Size view)
+{
+    const std::string program = std::string(KESTU_BENCH_DIR) + "/bare_view_first_picture";
+    const std::string width = std::to_string(view.width), height = std::to_string(view.height);
+    const char* argv[] = {program.c_str(), page.c_str(), width.c_str(), height.c_str(), nullptr};
+    const Clock::time_point start = Clock::now();
+    gchar* out = nullptr;
+    gint status = 1;
+    GError* error = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr,
+                      &status, &error)) {
+        std::printf("firstvideo: cannot run the bare engine view: %s\n", error->message);
+        g_error_free(error);
+        return -1;
+    }
+    const double seconds = SecondsSince(start);
+    const bool shown = out && std::strncmp(out, "picture", 7) == 0;
+    g_free(out);
+    return shown ? seconds : -1;
+}
+
+int FirstVideo()
+{
+    constexpr int kFramesPerSecond = 60;
+    BenchSite site(kFramesPerSecond, false);
+    if (!site.Ready() || !site.HasClip())
+        return 1;
+    const double engine = BareEngineFirstPicture(site.Page(), Size());
+    if (engine < 0)
+        std::printf("firstvideo: the bare engine view showed no video picture\n");
+    CountingHost host;
+    if (!host.Open(site.Page(), site.Script()))
+        return 1;
+    if (!host.UpdateUntil([&] { return host.firstPicture >= 0; }, 60)) {
+        std::printf("firstvideo: no video picture reached the host within 60 s\n");
+        host.session.Close();
+        return 0;
+    }
+    host.session.Close();
+    if (engine >= 0)
+        PrintFigure("first_video_picture.engine_alone", engine, "s", "a bare engine view, start to first picture");
+    PrintFigure("first_video_picture.open_to_host", host.firstPicture, "s",
+                engine >= 0 ? "limit: the engine alone, " + std::to_string(engine).substr(0, 5) + " s" : "");
+    if (engine >= 0)
+        PrintFigure("first_video_picture.over_engine_alone", host.firstPicture - engine, "s", "limit 0");
     return 0;
 }
 
@@ -320,14 +474,20 @@ int main(int argc, char** argv)
     g_setenv("GST_PLUGIN_FEATURE_RANK", "alsasink:NONE,pulsesink:NONE,osssink:NONE,oss4sink:NONE,jackaudiosink:NONE",
              FALSE);
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "playback" && argc == 5)
-        return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]));
+    Size size;
+    if (mode == "playback" && (argc == 5 || (argc == 6 && ParseSize(argv[5], &size))))
+        return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]), size);
+    if (mode == "decode" && argc == 4 && ParseSize(argv[3], &size))
+        return Decode(std::atoi(argv[2]), size);
+    if (mode == "firstvideo")
+        return FirstVideo();
     if (mode == "startup")
         return Startup();
     if (mode == "copy")
         return Copy();
     if (mode == "memory" && argc == 3)
         return Memory(std::atof(argv[2]));
-    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS | startup | copy | memory SECONDS\n");
+    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] | decode FPS WIDTHxHEIGHT | startup | "
+                         "firstvideo | copy | memory SECONDS\n");
     return 2;
 }

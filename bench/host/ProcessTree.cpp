@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -99,6 +100,24 @@ pid_t FindChild(const char* prefix)
     for (const auto& [pid, info] : AllProcesses()) {
         if (info.parent == getpid() && info.name.rfind(prefix, 0) == 0)
             return pid;
+    }
+    return -1;
+}
+
+pid_t FindXServer()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return -1;
+    const std::string wanted = std::string(display).substr(std::string(display).find(':'));
+    for (const auto& [pid, info] : AllProcesses()) {
+        if (info.name != "Xvfb" && info.name != "Xorg")
+            continue;
+        std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string argument;
+        while (std::getline(file, argument, '\0'))
+            if (argument == wanted)
+                return pid;
     }
     return -1;
 }

@@ -16,3 +16,7 @@ ProcessTreeUse MeasureProcessTree(pid_t root);
 // The first child of this process whose command name begins with prefix; -1
 // when there is none.
 pid_t FindChild(const char* prefix);
+
+// The X server of this process's display (an Xvfb or Xorg process given the
+// display's name); -1 when there is none.
+pid_t FindXServer();

@@ -1,0 +1,189 @@
+#include "VideoTapRing.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace videotap {
+namespace {
+
+SlotHeader* SlotAt(const uint8_t* base, uint64_t frame)
+{
+    return reinterpret_cast<SlotHeader*>(const_cast<uint8_t*>(base) + kSlotsOffset + (frame % kSlotCount) * kSlotStride);
+}
+
+uint8_t* PixelsOf(SlotHeader* slot)
+{
+    return reinterpret_cast<uint8_t*>(slot) + sizeof(SlotHeader);
+}
+
+} // namespace
+
+uint32_t FormatCode(const char* name)
+{
+    uint32_t code = 0;
+    for (int i = 0; i < 4 && name && name[i]; ++i)
+        code |= static_cast<uint32_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    return code;
+}
+
+std::string RingName(const std::string& base, int index)
+{
+    return "/" + base + "-" + std::to_string(index);
+}
+
+void RemoveRing(const std::string& name)
+{
+    shm_unlink(name.c_str());
+}
+
+bool RingWriter::Create(const std::string& ringName, std::string* error)
+{
+    const int fd = shm_open(ringName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = ringName + ": " + std::strerror(errno);
+        return false;
+    }
+    if (ftruncate(fd, kRingBytes) != 0) {
+        *error = ringName + ": " + std::strerror(errno);
+        close(fd);
+        shm_unlink(ringName.c_str());
+        return false;
+    }
+    void* mapped = mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) {
+        *error = ringName + ": " + std::strerror(errno);
+        shm_unlink(ringName.c_str());
+        return false;
+    }
+    base = static_cast<uint8_t*>(mapped);
+    name = ringName;
+    RingHeader* header = new (base) RingHeader();
+    for (uint32_t i = 0; i < kSlotCount; ++i)
+        new (SlotAt(base, i)) SlotHeader();
+    header->slotCount = kSlotCount;
+    header->slotBytes = kSlotBytes;
+    header->version = kVersion;
+    std::atomic_thread_fence(std::memory_order_release);
+    header->magic = kMagic;
+    return true;
+}
+
+RingWriter::~RingWriter()
+{
+    if (base) {
+        munmap(base, kRingBytes);
+        shm_unlink(name.c_str());
+    }
+}
+
+bool RingWriter::Write(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride, uint32_t rowBytes,
+                       uint32_t format, uint64_t presentationNs)
+{
+    RingHeader* header = reinterpret_cast<RingHeader*>(base);
+    if (!base || rowBytes > stride || static_cast<uint64_t>(rowBytes) * height > kSlotBytes) {
+        if (base)
+            header->dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    const uint64_t frame = ++written;
+    SlotHeader* slot = SlotAt(base, frame);
+    slot->sequence.store(2 * frame - 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    slot->width = width;
+    slot->height = height;
+    slot->stride = rowBytes;
+    slot->format = format;
+    slot->presentationNs = presentationNs;
+    slot->bytes = rowBytes * height;
+    uint8_t* target = PixelsOf(slot);
+    if (stride == rowBytes)
+        std::memcpy(target, pixels, static_cast<size_t>(rowBytes) * height);
+    else
+        for (uint32_t row = 0; row < height; ++row)
+            std::memcpy(target + static_cast<size_t>(row) * rowBytes, pixels + static_cast<size_t>(row) * stride, rowBytes);
+    slot->sequence.store(2 * frame, std::memory_order_release);
+    header->latest.store(frame, std::memory_order_release);
+    return true;
+}
+
+bool RingReader::Open(const std::string& name, std::string* error)
+{
+    const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = name + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat about {};
+    if (fstat(fd, &about) != 0 || static_cast<size_t>(about.st_size) < kRingBytes || about.st_uid != geteuid()) {
+        *error = name + ": not a frame ring of this user";
+        close(fd);
+        return false;
+    }
+    void* mapped = mmap(nullptr, kRingBytes, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) {
+        *error = name + ": " + std::strerror(errno);
+        return false;
+    }
+    const RingHeader* header = static_cast<const RingHeader*>(mapped);
+    if (header->magic != kMagic || header->version != kVersion || header->slotCount != kSlotCount ||
+        header->slotBytes != kSlotBytes) {
+        *error = name + ": not a frame ring of this layout";
+        munmap(mapped, kRingBytes);
+        return false;
+    }
+    base = static_cast<const uint8_t*>(mapped);
+    return true;
+}
+
+RingReader::~RingReader()
+{
+    if (base)
+        munmap(const_cast<uint8_t*>(base), kRingBytes);
+}
+
+bool RingReader::ReadNewest(Frame* frame)
+{
+    if (!base)
+        return false;
+    const RingHeader* header = reinterpret_cast<const RingHeader*>(base);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const uint64_t newest = header->latest.load(std::memory_order_acquire);
+        if (newest == 0 || newest == lastRead)
+            return false;
+        SlotHeader* slot = SlotAt(base, newest);
+        const uint64_t before = slot->sequence.load(std::memory_order_acquire);
+        if (before != 2 * newest)
+            continue;
+        const uint32_t bytes = slot->bytes;
+        if (bytes > kSlotBytes)
+            continue;
+        frame->width = slot->width;
+        frame->height = slot->height;
+        frame->stride = slot->stride;
+        frame->format = slot->format;
+        frame->presentationNs = slot->presentationNs;
+        frame->pixels.assign(PixelsOf(slot), PixelsOf(slot) + bytes);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (slot->sequence.load(std::memory_order_relaxed) != before)
+            continue;
+        frame->number = newest;
+        lastRead = newest;
+        return true;
+    }
+    return false;
+}
+
+uint64_t RingReader::Dropped() const
+{
+    return base ? reinterpret_cast<const RingHeader*>(base)->dropped.load(std::memory_order_relaxed) : 0;
+}
+
+} // namespace videotap

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A small ring of decoded video frames in shared memory, written by the
+// tap in the web process and read by the player. Owner-only (0600), made
+// exclusively (never through an existing name), one ring per video sink.
+//
+// Each slot is a sequence lock: its sequence is odd while the writer fills
+// it and 2 * n once frame n (counted from 1) is complete; the header's
+// `latest` is the newest complete frame. A reader copies a slot and keeps
+// the copy only if the slot's sequence was 2 * n before and after.
+namespace videotap {
+
+constexpr uint32_t kMagic = 0x4B565450; // "KVTP"
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kSlotCount = 3;
+// Room for a 1920 x 1080 picture of four bytes a pixel; larger frames are
+// counted as dropped.
+constexpr uint32_t kSlotBytes = 1920 * 1080 * 4;
+
+struct SlotHeader {
+    std::atomic<uint64_t> sequence;
+    uint32_t width;
+    uint32_t height;
+    uint32_t stride;
+    uint32_t format; // a GStreamer format name as four characters, e.g. "BGRx"
+    uint64_t presentationNs;
+    uint32_t bytes;
+    uint32_t reserved;
+};
+
+struct RingHeader {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t slotCount;
+    uint32_t slotBytes;
+    std::atomic<uint64_t> latest;
+    std::atomic<uint64_t> dropped;
+};
+
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the ring needs lock-free 64-bit atomics");
+
+constexpr size_t kSlotStride = (sizeof(SlotHeader) + kSlotBytes + 63) / 64 * 64;
+constexpr size_t kSlotsOffset = (sizeof(RingHeader) + 63) / 64 * 64;
+constexpr size_t kRingBytes = kSlotsOffset + kSlotCount * kSlotStride;
+
+uint32_t FormatCode(const char* name);
+
+// The name of a ring: the player's base name and the sink's number in the
+// web process, "/<base>-<n>".
+std::string RingName(const std::string& base, int index);
+
+// Removes a ring's name; a process that has it mapped keeps its mapping. The
+// reader removes the rings it is done with: the tap cannot, as a web process
+// is often ended without running its exit handlers.
+void RemoveRing(const std::string& name);
+
+class RingWriter {
+public:
+    // Makes the ring exclusively; false (with errno's reason in `error`) when
+    // the name exists or shared memory is refused.
+    bool Create(const std::string& name, std::string* error);
+    ~RingWriter();
+    RingWriter() = default;
+    RingWriter(const RingWriter&) = delete;
+    RingWriter& operator=(const RingWriter&) = delete;
+
+    // Copies one frame of `height` rows of `rowBytes` bytes, `stride` apart
+    // in `pixels`; false (and counted as dropped) when it does not fit.
+    bool Write(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride, uint32_t rowBytes,
+               uint32_t format, uint64_t presentationNs);
+    const std::string& Name() const { return name; }
+
+private:
+    std::string name;
+    uint8_t* base = nullptr;
+    uint64_t written = 0;
+};
+
+struct Frame {
+    uint64_t number = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;
+    uint32_t format = 0;
+    uint64_t presentationNs = 0;
+    std::vector<uint8_t> pixels;
+};
+
+class RingReader {
+public:
+    // Maps an existing ring; false when there is none or it is not a ring of
+    // this layout.
+    bool Open(const std::string& name, std::string* error);
+    ~RingReader();
+    RingReader() = default;
+    RingReader(const RingReader&) = delete;
+    RingReader& operator=(const RingReader&) = delete;
+
+    // Copies the newest frame into `frame` when it is newer than the one
+    // last read; false when there is none.
+    bool ReadNewest(Frame* frame);
+    uint64_t Dropped() const;
+
+private:
+    const uint8_t* base = nullptr;
+    uint64_t lastRead = 0;
+};
+
+} // namespace videotap

@@ -1,0 +1,153 @@
+// A GStreamer tracer that runs inside the engine's web process (loaded
+// through GST_PLUGIN_PATH and GST_TRACERS=kestuvideotap, which the web
+// process inherits) and copies every frame that reaches one of the engine's
+// video sinks ("WebKitVideoSink") into a shared-memory ring of its own
+// (VideoTapRing.h), named from KESTU_VIDEOTAP_NAME and the sink's number in
+// this process. Without that variable it taps nothing.
+//
+// The hook runs on the streaming threads of every pipeline in the process:
+// a pad's decision (tap or not) is kept on the pad; rings are made under a
+// lock.
+#include "VideoTapRing.h"
+
+#include <gst/gst.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSinkTypeName = "WebKitVideoSink";
+constexpr const char* kNameVariable = "KESTU_VIDEOTAP_NAME";
+
+// The rings of this process, one per tapped sink pad, alive until the
+// process ends (a sink's pad is never unlinked from its ring while frames
+// may still flow).
+struct Taps {
+    std::mutex lock;
+    std::vector<std::unique_ptr<videotap::RingWriter>> rings;
+    std::string base;
+    bool baseRead = false;
+};
+
+Taps& AllTaps()
+{
+    static Taps* taps = new Taps(); // deliberately never destroyed: streaming threads may outlive exit handlers
+    return *taps;
+}
+
+GQuark DecisionQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("kestu-videotap-ring");
+    return quark;
+}
+
+// A distinct address meaning "this pad is not tapped".
+char notTapped;
+
+// The ring for frames pushed into `peer`, made on the first frame; nullptr
+// when `peer` is not a sink pad of the engine's video sink or no ring can be
+// made.
+videotap::RingWriter* RingFor(GstPad* peer)
+{
+    gpointer decided = g_object_get_qdata(G_OBJECT(peer), DecisionQuark());
+    if (decided)
+        return decided == &notTapped ? nullptr : static_cast<videotap::RingWriter*>(decided);
+
+    GstObject* parent = gst_object_get_parent(GST_OBJECT(peer));
+    const bool isVideoSink = parent && std::strcmp(G_OBJECT_TYPE_NAME(parent), kSinkTypeName) == 0;
+    if (parent)
+        gst_object_unref(parent);
+    Taps& taps = AllTaps();
+    std::lock_guard<std::mutex> hold(taps.lock);
+    if (!taps.baseRead) {
+        const char* base = g_getenv(kNameVariable);
+        taps.base = base ? base : "";
+        taps.baseRead = true;
+    }
+    videotap::RingWriter* ring = nullptr;
+    if (isVideoSink && !taps.base.empty()) {
+        auto made = std::make_unique<videotap::RingWriter>();
+        std::string error;
+        if (made->Create(videotap::RingName(taps.base, static_cast<int>(taps.rings.size())), &error)) {
+            ring = made.get();
+            taps.rings.push_back(std::move(made));
+        } else
+            std::fprintf(stderr, "videotap: no frame ring: %s\n", error.c_str());
+    }
+    g_object_set_qdata(G_OBJECT(peer), DecisionQuark(), ring ? static_cast<gpointer>(ring) : &notTapped);
+    return ring;
+}
+
+bool FrameLayout(GstPad* peer, uint32_t* width, uint32_t* height, uint32_t* format)
+{
+    GstCaps* caps = gst_pad_get_current_caps(peer);
+    if (!caps)
+        return false;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    gint w = 0, h = 0;
+    const gchar* name = gst_structure_get_string(structure, "format");
+    // Only packed formats of four bytes a pixel; the engine's sink takes
+    // BGRx or BGRA.
+    const bool packed = name && std::strlen(name) == 4 && (std::strchr(name, 'x') || std::strchr(name, 'A'));
+    const bool known = gst_structure_get_int(structure, "width", &w) && gst_structure_get_int(structure, "height", &h) &&
+                       w > 0 && h > 0 && packed;
+    if (known) {
+        *width = static_cast<uint32_t>(w);
+        *height = static_cast<uint32_t>(h);
+        *format = videotap::FormatCode(name);
+    }
+    gst_caps_unref(caps);
+    return known;
+}
+
+void PadPushPre(GObject*, GstClockTime, GstPad* pad, GstBuffer* buffer)
+{
+    GstPad* peer = gst_pad_get_peer(pad);
+    if (!peer)
+        return;
+    videotap::RingWriter* ring = RingFor(peer);
+    uint32_t width = 0, height = 0, format = 0;
+    if (ring && FrameLayout(peer, &width, &height, &format)) {
+        GstMapInfo map;
+        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const uint32_t rowBytes = width * 4;
+            if (map.size >= static_cast<size_t>(rowBytes) * height)
+                ring->Write(map.data, width, height, rowBytes, rowBytes, format, GST_BUFFER_PTS(buffer));
+            gst_buffer_unmap(buffer, &map);
+        }
+    }
+    gst_object_unref(peer);
+}
+
+} // namespace
+
+G_BEGIN_DECLS
+#define KESTU_TYPE_VIDEO_TAP (kestu_video_tap_get_type())
+G_DECLARE_FINAL_TYPE(KestuVideoTap, kestu_video_tap, KESTU, VIDEO_TAP, GstTracer)
+G_END_DECLS
+
+struct _KestuVideoTap {
+    GstTracer parent;
+};
+
+G_DEFINE_TYPE(KestuVideoTap, kestu_video_tap, GST_TYPE_TRACER)
+
+static void kestu_video_tap_class_init(KestuVideoTapClass*) {}
+
+static void kestu_video_tap_init(KestuVideoTap* self)
+{
+    gst_tracing_register_hook(GST_TRACER(self), "pad-push-pre", G_CALLBACK(PadPushPre));
+}
+
+static gboolean PluginInit(GstPlugin* plugin)
+{
+    return gst_tracer_register(plugin, "kestuvideotap", KESTU_TYPE_VIDEO_TAP);
+}
+
+#define PACKAGE "kestu"
+GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, kestuvideotap, "Copies the engine's decoded video frames into shared memory",
+                  PluginInit, "0.1", "unknown", "kestu", "https://localhost/")

@@ -1,0 +1,100 @@
+// The tap in a real web process: a bare engine view plays a clip with the
+// plugin loaded through the environment, and moving frames of the clip's
+// size arrive in the ring.
+#include "VideoTapRing.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <glib/gstdio.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class PlayingView {
+public:
+    explicit PlayingView(const std::string& page)
+    {
+        WebKitWebsitePolicies* policies =
+            webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+        view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", policies, nullptr));
+        g_object_unref(policies);
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+        // Media plays only in a mapped window; off screen like the player's.
+        window = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_window_set_default_size(GTK_WINDOW(window), 640, 360);
+        gtk_window_move(GTK_WINDOW(window), -5000, -5000);
+        gtk_container_add(GTK_CONTAINER(window), view);
+        gtk_widget_show_all(window);
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), page.c_str());
+    }
+    ~PlayingView() { gtk_widget_destroy(window); }
+
+private:
+    GtkWidget* window = nullptr;
+    GtkWidget* view = nullptr;
+};
+
+// However the test ends, the ring it read goes.
+struct RingRemovedAtEnd {
+    std::string name;
+    ~RingRemovedAtEnd() { videotap::RemoveRing(name); }
+};
+
+TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRing)
+{
+    const std::string base = "kestu-tap-play-" + std::to_string(getpid());
+    g_setenv("GST_PLUGIN_PATH", KESTU_VIDEOTAP_PLUGIN_DIR, TRUE);
+    g_setenv("GST_TRACERS", "kestuvideotap", TRUE);
+    g_setenv("KESTU_VIDEOTAP_NAME", base.c_str(), TRUE);
+    gtk_init(nullptr, nullptr);
+
+    gchar* folder = g_dir_make_tmp("kestu-videotap-XXXXXX", nullptr);
+    const std::string page = std::string(folder) + "/index.html";
+    std::ofstream(page) << "<html><body style='margin:0;background:black'><video src='file://" KESTU_VIDEOTAP_CLIP
+                           "' autoplay muted loop width='320' height='180'></video></body></html>";
+    {
+        const RingRemovedAtEnd removed{videotap::RingName(base, 0)};
+        PlayingView playing("file://" + page);
+        videotap::RingReader reader;
+        videotap::Frame frame;
+        std::set<std::vector<uint8_t>> distinct;
+        uint64_t lastNumber = 0;
+        bool opened = false;
+        std::string error;
+        // The ring is read whenever the main loop wakes, at least every 5 ms.
+        const guint wake = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+        while (distinct.size() < 10 && Clock::now() < deadline) {
+            g_main_context_iteration(nullptr, TRUE);
+            if (!opened)
+                opened = reader.Open(videotap::RingName(base, 0), &error);
+            if (opened && reader.ReadNewest(&frame)) {
+                ASSERT_GT(frame.number, lastNumber);
+                lastNumber = frame.number;
+                ASSERT_EQ(frame.width, 320u);
+                ASSERT_EQ(frame.height, 180u);
+                ASSERT_EQ(frame.stride, 320u * 4);
+                ASSERT_EQ(frame.pixels.size(), 320u * 180 * 4);
+                distinct.insert(frame.pixels);
+            }
+        }
+        g_source_remove(wake);
+        ASSERT_TRUE(opened) << "no ring appeared: " << error;
+        EXPECT_GE(distinct.size(), 10u) << "frames read: " << lastNumber;
+    }
+    g_remove(page.c_str());
+    g_rmdir(folder);
+    g_free(folder);
+}
+
+} // namespace

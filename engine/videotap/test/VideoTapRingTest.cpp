@@ -1,0 +1,114 @@
+// The frame ring by itself: what a reader sees of what a writer wrote, and
+// the refusals that keep a ring owner-only and its copies bounded.
+#include "VideoTapRing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+std::string UniqueName(const char* what)
+{
+    return videotap::RingName(std::string("kestu-tap-test-") + what + "-" + std::to_string(getpid()), 0);
+}
+
+std::vector<uint8_t> Picture(uint32_t width, uint32_t height, uint8_t value)
+{
+    return std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, value);
+}
+
+TEST(VideoTapRing, AReaderGetsTheNewestFrameOnceAndNothingOlder)
+{
+    videotap::RingWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(UniqueName("newest"), &error)) << error;
+    videotap::RingReader reader;
+    ASSERT_TRUE(reader.Open(writer.Name(), &error)) << error;
+    videotap::Frame frame;
+    EXPECT_FALSE(reader.ReadNewest(&frame)) << "an empty ring has no frame";
+
+    // More frames than slots, with a padded stride on the way in: the reader
+    // gets the last one, packed.
+    for (uint8_t value = 1; value <= 5; ++value) {
+        std::vector<uint8_t> padded(static_cast<size_t>(20) * 3, 0xEE);
+        for (int row = 0; row < 3; ++row)
+            std::fill(padded.begin() + row * 20, padded.begin() + row * 20 + 16, value);
+        ASSERT_TRUE(writer.Write(padded.data(), 4, 3, 20, 16, videotap::FormatCode("BGRx"), value * 1000));
+    }
+    ASSERT_TRUE(reader.ReadNewest(&frame));
+    EXPECT_EQ(frame.number, 5u);
+    EXPECT_EQ(frame.width, 4u);
+    EXPECT_EQ(frame.height, 3u);
+    EXPECT_EQ(frame.stride, 16u);
+    EXPECT_EQ(frame.presentationNs, 5000u);
+    EXPECT_EQ(frame.format, videotap::FormatCode("BGRx"));
+    EXPECT_EQ(frame.pixels, Picture(4, 3, 5));
+    EXPECT_FALSE(reader.ReadNewest(&frame)) << "the same frame again";
+
+    const std::vector<uint8_t> next = Picture(4, 3, 6);
+    ASSERT_TRUE(writer.Write(next.data(), 4, 3, 16, 16, videotap::FormatCode("BGRx"), 6000));
+    ASSERT_TRUE(reader.ReadNewest(&frame));
+    EXPECT_EQ(frame.number, 6u);
+    EXPECT_EQ(frame.pixels, next);
+}
+
+TEST(VideoTapRing, AFrameLargerThanASlotIsDroppedAndCounted)
+{
+    videotap::RingWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Create(UniqueName("large"), &error)) << error;
+    videotap::RingReader reader;
+    ASSERT_TRUE(reader.Open(writer.Name(), &error)) << error;
+    const std::vector<uint8_t> huge = Picture(3840, 2160, 1);
+    EXPECT_FALSE(writer.Write(huge.data(), 3840, 2160, 3840 * 4, 3840 * 4, videotap::FormatCode("BGRx"), 0));
+    const std::vector<uint8_t> small = Picture(2, 2, 1);
+    EXPECT_FALSE(writer.Write(small.data(), 2, 2, 4, 8, videotap::FormatCode("BGRx"), 0)) << "rows wider than the stride";
+    EXPECT_EQ(reader.Dropped(), 2u);
+    videotap::Frame frame;
+    EXPECT_FALSE(reader.ReadNewest(&frame));
+}
+
+TEST(VideoTapRing, ANameThatExistsIsNeverTakenOver)
+{
+    const std::string name = UniqueName("taken");
+    const int planted = shm_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(planted, 0);
+    close(planted);
+    videotap::RingWriter writer;
+    std::string error;
+    EXPECT_FALSE(writer.Create(name, &error));
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+
+    // Nor is an empty or foreign object read as a ring.
+    videotap::RingReader reader;
+    EXPECT_FALSE(reader.Open(name, &error));
+    shm_unlink(name.c_str());
+    EXPECT_FALSE(reader.Open(name, &error)) << "no ring by that name";
+}
+
+TEST(VideoTapRing, TheRingIsOwnerOnlyAndGoesWithItsWriter)
+{
+    std::string name;
+    {
+        videotap::RingWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Create(UniqueName("owner"), &error)) << error;
+        name = writer.Name();
+        const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+        ASSERT_GE(fd, 0);
+        struct stat about {};
+        ASSERT_EQ(fstat(fd, &about), 0);
+        close(fd);
+        EXPECT_EQ(about.st_mode & 0777, 0600u);
+    }
+    const int gone = shm_open(name.c_str(), O_RDONLY, 0);
+    EXPECT_LT(gone, 0);
+}
+
+} // namespace
