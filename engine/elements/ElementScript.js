@@ -1,6 +1,8 @@
 // The element reporter: injected at document start into every frame of
 // every page, in a script world of its own. It reports the frame's VIDEO,
-// EMBED, OBJECT and IFRAME elements to the player on the "osgkElements"
+// EMBED, OBJECT and IFRAME elements, wherever they are in the frame's tree
+// (inside open shadow roots too: a player written as a custom element keeps
+// its VIDEO there), to the player on the "osgkElements"
 // message channel whenever they appear, change or go (the message format is
 // described in ElementScript.h), and answers the player's focus and resize
 // calls through window.__osgkElements.
@@ -12,7 +14,7 @@
   if (!channel)
     return;
   var frame = Math.random().toString(36).slice(2) + Date.now().toString(36);
-  var selector = "video,embed,object,iframe";
+  var reported = {VIDEO: true, EMBED: true, OBJECT: true, IFRAME: true};
   var ids = new WeakMap();
   var nextId = 1;
   var known = new Map();
@@ -51,9 +53,20 @@
     return {x: x, y: y};
   }
 
+  // The parent in the tree as it is rendered: a slotted element's slot, a
+  // shadow tree's host.
+  function renderedParent(element) {
+    if (element.assignedSlot)
+      return element.assignedSlot;
+    if (element.parentElement)
+      return element.parentElement;
+    var parent = element.parentNode;
+    return parent && parent.host ? parent.host : null;
+  }
+
   // The element's own z-index, or the nearest ancestor's that is not auto.
   function zIndex(element) {
-    for (var e = element; e && e.nodeType === 1; e = e.parentElement) {
+    for (var e = element; e && e.nodeType === 1; e = renderedParent(e)) {
       var z = getComputedStyle(e).zIndex;
       if (z !== "auto")
         return parseInt(z, 10) || 0;
@@ -119,6 +132,61 @@
     }
   }
 
+  // Mutations inside a shadow tree do not reach the document's observer:
+  // each open shadow root is observed too. A root found in no walk is let go.
+  var watching = {childList: true, subtree: true, attributes: true};
+  var mutations = new MutationObserver(schedule);
+  var roots = new Set();
+
+  function observeRoots(found) {
+    var gone = false;
+    roots.forEach(function (root) {
+      if (!found.has(root))
+        gone = true;
+    });
+    if (gone) {
+      mutations.disconnect();
+      mutations.observe(document, watching);
+      roots.clear();
+    }
+    found.forEach(function (root) {
+      if (!roots.has(root)) {
+        mutations.observe(root, watching);
+        roots.add(root);
+      }
+    });
+  }
+
+  // A custom element that is not defined yet gets its shadow root when the
+  // page defines it, which changes nothing the observers see.
+  var awaited = new Set();
+
+  function awaitDefinition(element) {
+    var name = element.localName;
+    if (awaited.has(name) || !window.customElements)
+      return;
+    awaited.add(name);
+    window.customElements.whenDefined(name).then(schedule, function () {});
+  }
+
+  // The reported elements of a tree in tree order, a shadow tree's at its
+  // host; the open shadow roots met are added to found.
+  function collect(root, elements, found) {
+    var all = root.querySelectorAll("*");
+    for (var i = 0; i < all.length; i++) {
+      var element = all[i];
+      if (reported[element.tagName.toUpperCase()])
+        elements.push(element);
+      var shadow = element.shadowRoot;
+      if (shadow) {
+        found.add(shadow);
+        collect(shadow, elements, found);
+      } else if (element.localName.indexOf("-") > 0 && !element.matches(":defined")) {
+        awaitDefinition(element);
+      }
+    }
+  }
+
   function report() {
     scheduled = false;
     var offset = frameOffset();
@@ -126,7 +194,11 @@
       return;
     var changed = [];
     var seen = new Set();
-    document.querySelectorAll(selector).forEach(function (element) {
+    var elements = [];
+    var found = new Set();
+    collect(document, elements, found);
+    observeRoots(found);
+    elements.forEach(function (element) {
       var id = ids.get(element);
       if (!id) {
         id = nextId++;
@@ -179,7 +251,7 @@
   }
 
   var resizes = new ResizeObserver(schedule);
-  new MutationObserver(schedule).observe(document, {childList: true, subtree: true, attributes: true});
+  mutations.observe(document, watching);
   window.addEventListener("resize", schedule);
   window.addEventListener("scroll", schedule, true);
   window.addEventListener("load", schedule);
@@ -212,7 +284,7 @@
           return;
         }
         element.focus();
-        if (document.activeElement !== element && !element.hasAttribute("tabindex")) {
+        if (element.getRootNode().activeElement !== element && !element.hasAttribute("tabindex")) {
           element.setAttribute("tabindex", "-1");
           element.focus();
         }
