@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FrameHost.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the system tests look for in the frames a host receives from pages
+// that play their clip: GStreamer's moving ball, white on black, so its
+// pixels are greys and the pages' saturated colours are never in it.
+
+// Distinct pictures of the clip a host must see before the clip counts as
+// playing: a few seconds of a 30 fps clip.
+constexpr size_t kDistinctPictures = 20;
+
+// Each colour channel within a tolerance: the pages' colours are drawn
+// exactly, the clip's pass through a lossy codec. Pixel words are
+// 0xAARRGGBB.
+bool Near(uint32_t pixel, uint32_t colour, int tolerance);
+
+// Most of the ball clip is its black ground.
+bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int height);
+
+// A hash of an area of the frame, to count distinct pictures.
+uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int height);
+
+// The picture sizes the host was told of, in order ("config 640 360").
+std::vector<std::string> ConfigCalls(FrameHost& host);
