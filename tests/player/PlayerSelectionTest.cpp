@@ -118,6 +118,19 @@ protected:
         KestuWindowManager::GetInstance()->SetMainWindow(nullptr);
     }
 
+    // Windows for the elements, in order; active is the one marked active.
+    std::vector<KestuWindow*> MakeAll(const std::vector<Element>& all, KestuWindow*& active)
+    {
+        std::vector<KestuWindow*> listed;
+        active = nullptr;
+        for (const Element& element : all) {
+            listed.push_back(Make(element));
+            if (element.active)
+                active = listed.back();
+        }
+        return listed;
+    }
+
     KestuWindow* Make(const Element& element)
     {
         elements.emplace_back(new PageElement(element.attributes, element.visible, element.tag));
@@ -138,13 +151,8 @@ protected:
 TEST_P(PlayerSelection, PicksTheFirstWindowThatLooksLikeTheVideo)
 {
     const Case& c = GetParam();
-    std::vector<KestuWindow*> listed;
     KestuWindow* active = nullptr;
-    for (const Element& element : c.elements) {
-        listed.push_back(Make(element));
-        if (element.active)
-            active = listed.back();
-    }
+    const std::vector<KestuWindow*> listed = MakeAll(c.elements, active);
     const player_selection::Choice choice = ChooseWindow(listed, active, kPage);
     EXPECT_EQ(choice.window, c.chosen < 0 ? nullptr : listed[c.chosen]) << c.what;
 }
@@ -168,13 +176,8 @@ TEST_F(PlayerSelection, AVideoBeatsWhatIsNotAVideo)
         {"no video replaces a chosen video", {Tagged(squareVideo, "VIDEO", true), Tagged(kVideo, "VIDEO")}, -1},
     };
     for (const Case& c : cases) {
-        std::vector<KestuWindow*> listed;
         KestuWindow* active = nullptr;
-        for (const Element& element : c.elements) {
-            listed.push_back(Make(element));
-            if (element.active)
-                active = listed.back();
-        }
+        const std::vector<KestuWindow*> listed = MakeAll(c.elements, active);
         const player_selection::Choice choice = player_selection::ChooseWindowPreferringVideo(listed, active, kPage);
         EXPECT_EQ(choice.window, c.chosen < 0 ? nullptr : listed[c.chosen]) << c.what;
         for (KestuWindow* window : listed)

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -87,33 +86,18 @@ protected:
                                             {"ks-jsactions", site.FileUrl("control.js")}});
     }
 
-    // The video's size reaches the host, it is the only size after the
-    // page's, and the frames from then on are the moving clip, never the
-    // advertisement. (A VIDEO made by a click may show the page behind it
-    // until its first picture is decoded.)
+    // The video's size reaches the host, no other size comes after it, and
+    // the frames from then on are the moving clip, never the advertisement.
+    // (A VIDEO made by a click may show the page behind it until its first
+    // picture is decoded.)
     void ExpectTheClipAlone()
     {
         ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video's size reaches the host";
-        EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720", "config 640 360"}))
-            << "the advertisement was never chosen";
-        std::set<uint64_t> pictures;
-        int advertFrames = 0, framesSeen = 0, foreignFrames = 0;
-        host.WaitForFrame(
-            [&](const HostFrame& frame) {
-                ++framesSeen;
-                if (frame.width != kVideoWidth || frame.height != kVideoHeight) {
-                    ++foreignFrames;
-                    return false;
-                }
-                advertFrames += HasAdvertColour(frame);
-                if (LooksLikeTheClip(frame, 0, 0, kVideoWidth, kVideoHeight))
-                    pictures.insert(AreaHash(frame, 0, 0, kVideoWidth, kVideoHeight));
-                return pictures.size() >= kDistinctPictures;
-            },
-            kFramePatience);
-        EXPECT_GE(pictures.size(), kDistinctPictures) << "of " << framesSeen << " frames: the clip moves";
-        EXPECT_EQ(advertFrames, 0) << "no advertisement's colour in the video's frames";
-        EXPECT_EQ(foreignFrames, 0) << "every frame after the choice has the video's size";
+        const ClipWatch watch = WatchTheClip(host, kVideoWidth, kVideoHeight, HasAdvertColour);
+        EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";
+        EXPECT_EQ(watch.marked, 0) << "no advertisement's colour in the video's frames";
+        EXPECT_EQ(watch.foreign, 0) << "every frame after the choice has the video's size";
+        EXPECT_EQ(ConfigCalls(host).back(), "config 640 360") << "the video stays the picture";
     }
 
     ClipSite site;
@@ -124,8 +108,12 @@ TEST_F(PagePlayers, AVideoInAShadowRootIsChosenOverTheAdvertisement)
 {
     ASSERT_TRUE(Open(kWebComponentPage, kWithoutPreloader));
     ExpectTheClipAlone();
+    EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720", "config 640 360"}))
+        << "both are in the page from the start: the advertisement is never chosen";
 }
 
+// The advertisement may be shown until the VIDEO comes: when the page takes
+// longer than the settle time to make it after the click.
 TEST_F(PagePlayers, TheVideoAPosterMakesWhenClickedIsChosenOverTheAdvertisement)
 {
     ASSERT_TRUE(Open(kFacadePage, kClickThePoster));

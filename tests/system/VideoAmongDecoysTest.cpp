@@ -94,24 +94,10 @@ TEST_F(VideoAmongDecoys, ThePlayerChoosesTheVideoAndItsFramesAreTheClipAlone)
 
     ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video's size reaches the host";
     EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720", "config 640 360"}));
-    std::set<uint64_t> pictures;
-    int decoyFrames = 0, framesSeen = 0, foreignFrames = 0;
-    host.WaitForFrame(
-        [&](const HostFrame& frame) {
-            ++framesSeen;
-            if (frame.width != kVideoWidth || frame.height != kVideoHeight) {
-                ++foreignFrames;
-                return false;
-            }
-            decoyFrames += HasPageColour(frame);
-            if (LooksLikeTheClip(frame, 0, 0, kVideoWidth, kVideoHeight))
-                pictures.insert(AreaHash(frame, 0, 0, kVideoWidth, kVideoHeight));
-            return pictures.size() >= kDistinctPictures;
-        },
-        kFramePatience);
-    EXPECT_GE(pictures.size(), kDistinctPictures) << "of " << framesSeen << " frames: the clip moves in the frames";
-    EXPECT_EQ(decoyFrames, 0) << "no decoy's and no page's colour in the video's frames";
-    EXPECT_EQ(foreignFrames, 0) << "every frame after the choice has the video's size";
+    const ClipWatch watch = WatchTheClip(host, kVideoWidth, kVideoHeight, HasPageColour);
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in the frames";
+    EXPECT_EQ(watch.marked, 0) << "no decoy's and no page's colour in the video's frames";
+    EXPECT_EQ(watch.foreign, 0) << "every frame after the choice has the video's size";
 }
 
 // The control script keeps the page as the picture and paints it as often

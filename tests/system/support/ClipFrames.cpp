@@ -3,6 +3,7 @@
 #include "PixelAreaHash.h"
 
 #include <cstdlib>
+#include <set>
 
 bool Near(uint32_t pixel, uint32_t colour, int tolerance)
 {
@@ -37,4 +38,25 @@ std::vector<std::string> ConfigCalls(FrameHost& host)
         if (call.rfind("config ", 0) == 0)
             configs.push_back(call);
     return configs;
+}
+
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked)
+{
+    ClipWatch watch;
+    std::set<uint64_t> pictures;
+    host.WaitForFrame(
+        [&](const HostFrame& frame) {
+            ++watch.frames;
+            if (frame.width != width || frame.height != height) {
+                ++watch.foreign;
+                return false;
+            }
+            watch.marked += marked(frame);
+            if (LooksLikeTheClip(frame, 0, 0, width, height))
+                pictures.insert(AreaHash(frame, 0, 0, width, height));
+            return pictures.size() >= kDistinctPictures;
+        },
+        kFramePatience);
+    watch.pictures = pictures.size();
+    return watch;
 }

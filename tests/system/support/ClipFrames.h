@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,3 +29,20 @@ uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int heig
 
 // The picture sizes the host was told of, in order ("config 640 360").
 std::vector<std::string> ConfigCalls(FrameHost& host);
+
+// What a host saw while it waited for the clip to fill a picture of the
+// video's size.
+struct ClipWatch {
+    // Distinct pictures of the clip.
+    size_t pictures = 0;
+    int frames = 0;
+    // Frames of the video's size with something they must not have.
+    int marked = 0;
+    // Frames of another size.
+    int foreign = 0;
+};
+
+// Reads the frames until kDistinctPictures distinct pictures of the clip
+// filled a width x height picture, or the patience ran out; marked counts
+// the frames of that size the test finds something wrong in.
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked);
