@@ -77,4 +77,51 @@ Choice ChooseWindow(const std::vector<KestuWindow*>& windows, const KestuWindow*
     return {};
 }
 
+bool IsVideoElement(const KestuWindow& window)
+{
+    return window.GetTagName() == "VIDEO";
+}
+
+namespace {
+
+Choice FirstVideoBeating(const std::vector<KestuWindow*>& windows, const KestuWindow* other, const std::string& pageUrl)
+{
+    for (KestuWindow* window : windows) {
+        if (window == other || !IsVideoElement(*window))
+            continue;
+        const std::string source = AbsoluteSource(MediaSource(*window), pageUrl);
+        if (IsCandidate(*window, other, source) && IsShapedLikeVideo(*window, nullptr))
+            return {window, source};
+    }
+    return {};
+}
+
+} // namespace
+
+Choice ChooseWindowPreferringVideo(const std::vector<KestuWindow*>& windows, const KestuWindow* active,
+                                   const std::string& pageUrl)
+{
+    if (active)
+        return IsVideoElement(*active) ? Choice() : FirstVideoBeating(windows, active, pageUrl);
+    const Choice choice = ChooseWindow(windows, nullptr, pageUrl);
+    if (!choice.window || IsVideoElement(*choice.window))
+        return choice;
+    const Choice video = FirstVideoBeating(windows, choice.window, pageUrl);
+    return video.window ? video : choice;
+}
+
+bool SettleClock::Settled(const std::string& seen, int64_t now)
+{
+    if (seen != state) {
+        state = seen;
+        since = now;
+    }
+    return !state.empty() && now - since >= settleMicroseconds;
+}
+
+void SettleClock::Restart()
+{
+    state.clear();
+}
+
 } // namespace player_selection

@@ -120,6 +120,7 @@ std::string PluginManager::GetParam(const std::string& name)
 void PluginManager::NewWindow(KestuWindow* window)
 {
     scriptHost.JSNewWindow(window);
+    WatchForSettledWindows();
 }
 
 void PluginManager::PreCreateWindow(KestuWindow* window)

@@ -9,6 +9,7 @@
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
 #include "PageEngine.h"
+#include "PlayerSelection.h"
 #include "Protocol.h"
 
 #include <glib.h>
@@ -60,6 +61,7 @@ public:
     // Picking the plug-in window that shows the video.
     void ChooseBestPlayer();
     static gboolean VerifyPlayingWidgetTimerCallback(gpointer data);
+    static gboolean SettleTickCallback(gpointer data);
 
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop.
@@ -190,6 +192,11 @@ private:
 
     // Selection.
     void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
+    bool ScriptLeavesChoiceToPlayer();
+    bool ChoiceWaitsForVideo(const KestuWindow* active);
+    player_selection::Choice SelectWindow(const std::vector<KestuWindow*>& windows, KestuWindow* active);
+    void WatchForSettledWindows();
+    bool SettleTick();
 
     CookieJar cookieJar;
     std::string url;
@@ -218,6 +225,10 @@ private:
     int frameHeight = 0;
     guint inputTimer = 0;
     guint verifyTimer = 0;
+    guint settleTimer = 0;
+    player_selection::SettleClock settleClock{player_selection::kSettleMicroseconds};
+    // The serial of the window the player chose itself last (0: none).
+    uint64_t automaticChoice = 0;
     guint paintTimer = 0;
     guint expireTimer = 0;
     guint docLoadedTimer = 0;

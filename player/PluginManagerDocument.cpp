@@ -111,6 +111,10 @@ void PluginManager::DocumentLoaded()
     // One selection timer: a later document replaces the timer of the one before.
     RemoveVerifyTimer();
     verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, nullptr);
+    // The settle time counts from here: what the control script did to the
+    // loaded page (a click on a poster) is given time to show.
+    settleClock.Restart();
+    WatchForSettledWindows();
 }
 
 // The page may name its control script; it is loaded only over HTTP(S).

@@ -23,12 +23,12 @@ constexpr const char* kPage = "http://www.videosite.com/watch/show.html?id=7";
 // as the page would.
 class PageElement : public IWindowWidget {
 public:
-    explicit PageElement(std::map<std::string, std::string> attributes, bool visible)
-        : attributes(std::move(attributes)), visible(visible)
+    PageElement(std::map<std::string, std::string> attributes, bool visible, std::string tag)
+        : attributes(std::move(attributes)), visible(visible), tag(std::move(tag))
     {
     }
 
-    std::string GetTagName() override { return "EMBED"; }
+    std::string GetTagName() override { return tag; }
     std::string GetAttribute(const std::string& name) override
     {
         const auto found = attributes.find(name);
@@ -39,6 +39,7 @@ public:
 private:
     std::map<std::string, std::string> attributes;
     bool visible;
+    std::string tag;
 };
 
 struct Element {
@@ -48,6 +49,7 @@ struct Element {
     bool active = false;
     bool renderEnabled = true;
     int cropRight = 0;
+    std::string tag = "EMBED";
 };
 
 struct Case {
@@ -62,6 +64,13 @@ const Element kVideo = {0, 0, 640, 360};
 Element With(Element element, std::map<std::string, std::string> attributes)
 {
     element.attributes = std::move(attributes);
+    return element;
+}
+
+Element Tagged(Element element, const char* tag, bool active = false)
+{
+    element.tag = tag;
+    element.active = active;
     return element;
 }
 
@@ -109,9 +118,22 @@ protected:
         KestuWindowManager::GetInstance()->SetMainWindow(nullptr);
     }
 
+    // Windows for the elements, in order; active is the one marked active.
+    std::vector<KestuWindow*> MakeAll(const std::vector<Element>& all, KestuWindow*& active)
+    {
+        std::vector<KestuWindow*> listed;
+        active = nullptr;
+        for (const Element& element : all) {
+            listed.push_back(Make(element));
+            if (element.active)
+                active = listed.back();
+        }
+        return listed;
+    }
+
     KestuWindow* Make(const Element& element)
     {
-        elements.emplace_back(new PageElement(element.attributes, element.visible));
+        elements.emplace_back(new PageElement(element.attributes, element.visible, element.tag));
         windows.emplace_back(new KestuWindow(elements.back().get()));
         KestuWindow* window = windows.back().get();
         window->Create(element.x, element.y, element.width, element.height);
@@ -129,18 +151,39 @@ protected:
 TEST_P(PlayerSelection, PicksTheFirstWindowThatLooksLikeTheVideo)
 {
     const Case& c = GetParam();
-    std::vector<KestuWindow*> listed;
     KestuWindow* active = nullptr;
-    for (const Element& element : c.elements) {
-        listed.push_back(Make(element));
-        if (element.active)
-            active = listed.back();
-    }
+    const std::vector<KestuWindow*> listed = MakeAll(c.elements, active);
     const player_selection::Choice choice = ChooseWindow(listed, active, kPage);
     EXPECT_EQ(choice.window, c.chosen < 0 ? nullptr : listed[c.chosen]) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlayerSelection, ::testing::ValuesIn(kCases));
+
+// The player's own choice: a VIDEO candidate beats an advertisement slot
+// (OBJECT, EMBED or IFRAME), before or after the slot was chosen, whatever
+// their ratios; nothing else replaces the slot, and nothing replaces a VIDEO.
+TEST_F(PlayerSelection, AVideoBeatsWhatIsNotAVideo)
+{
+    const Element advert = {0, 0, 300, 250};
+    const Element squareVideo = Tagged({0, 0, 400, 300}, "VIDEO");
+    const Case cases[] = {
+        {"a video after an advertisement", {Tagged(advert, "IFRAME"), squareVideo}, 1},
+        {"an advertisement alone", {Tagged(advert, "OBJECT")}, 0},
+        {"a video too wide to be one", {advert, Tagged({0, 0, 1000, 300}, "VIDEO")}, 0},
+        {"a video too small to be one", {advert, Tagged({0, 0, 290, 250}, "VIDEO")}, 0},
+        {"a video beats the chosen advertisement", {Tagged(kVideo, "OBJECT", true), squareVideo}, 1},
+        {"no other slot replaces it", {Tagged(advert, "IFRAME", true), kVideo}, -1},
+        {"no video replaces a chosen video", {Tagged(squareVideo, "VIDEO", true), Tagged(kVideo, "VIDEO")}, -1},
+    };
+    for (const Case& c : cases) {
+        KestuWindow* active = nullptr;
+        const std::vector<KestuWindow*> listed = MakeAll(c.elements, active);
+        const player_selection::Choice choice = player_selection::ChooseWindowPreferringVideo(listed, active, kPage);
+        EXPECT_EQ(choice.window, c.chosen < 0 ? nullptr : listed[c.chosen]) << c.what;
+        for (KestuWindow* window : listed)
+            window->SetActive(false);
+    }
+}
 
 // Two equally good windows: whichever is not on view is as good as the one
 // that is, so repeated choices alternate between them.

@@ -6,16 +6,15 @@
 // greys); every decoy and the page itself have a saturated colour no frame
 // of the clip has.
 
+#include "ClipFrames.h"
 #include "ClipSite.h"
 #include "FrameHost.h"
-#include "PixelAreaHash.h"
 
 #include <gtest/gtest.h>
 
 #include <glib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,19 +58,6 @@ constexpr int kVideoY = 340;
 constexpr int kVideoWidth = 640;
 constexpr int kVideoHeight = 360;
 
-// Each colour channel within a tolerance: the page's colours are drawn
-// exactly, the clip's pass through a lossy codec.
-bool Near(uint32_t pixel, uint32_t colour, int tolerance)
-{
-    for (int shift : {0, 8, 16}) {
-        const int a = (pixel >> shift) & 0xFF;
-        const int b = (colour >> shift) & 0xFF;
-        if (std::abs(a - b) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 bool HasPageColour(const HostFrame& frame)
 {
     for (int y = 0; y < frame.height; ++y)
@@ -80,35 +66,6 @@ bool HasPageColour(const HostFrame& frame)
                 if (Near(frame.Pixel(x, y), colour, 48))
                     return true;
     return false;
-}
-
-// Most of the ball clip is its black ground.
-bool LooksLikeTheClip(const HostFrame& frame, int left, int top)
-{
-    int dark = 0, all = 0;
-    for (int y = top; y < top + kVideoHeight; y += 8)
-        for (int x = left; x < left + kVideoWidth; x += 8, ++all)
-            dark += Near(frame.Pixel(x, y), 0xFF000000, 40);
-    return dark * 2 > all;
-}
-
-uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int height)
-{
-    return HashPixelArea(frame.pixels.data() + static_cast<size_t>(top) * frame.pitch + static_cast<size_t>(left) * 4,
-                         frame.pitch, width, height);
-}
-
-// Distinct pictures of the clip's area a host must see before the clip
-// counts as playing there: a few seconds of a 30 fps clip.
-constexpr size_t kDistinctPictures = 20;
-
-std::vector<std::string> ConfigCalls(FrameHost& host)
-{
-    std::vector<std::string> configs;
-    for (const std::string& call : host.Listener().Calls())
-        if (call.rfind("config ", 0) == 0)
-            configs.push_back(call);
-    return configs;
 }
 
 // The decoy page on a 1280 x 720 picture, with a control script.
@@ -137,24 +94,10 @@ TEST_F(VideoAmongDecoys, ThePlayerChoosesTheVideoAndItsFramesAreTheClipAlone)
 
     ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video's size reaches the host";
     EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720", "config 640 360"}));
-    std::set<uint64_t> pictures;
-    int decoyFrames = 0, framesSeen = 0, foreignFrames = 0;
-    host.WaitForFrame(
-        [&](const HostFrame& frame) {
-            ++framesSeen;
-            if (frame.width != kVideoWidth || frame.height != kVideoHeight) {
-                ++foreignFrames;
-                return false;
-            }
-            decoyFrames += HasPageColour(frame);
-            if (LooksLikeTheClip(frame, 0, 0))
-                pictures.insert(AreaHash(frame, 0, 0, kVideoWidth, kVideoHeight));
-            return pictures.size() >= kDistinctPictures;
-        },
-        kFramePatience);
-    EXPECT_GE(pictures.size(), kDistinctPictures) << "of " << framesSeen << " frames: the clip moves in the frames";
-    EXPECT_EQ(decoyFrames, 0) << "no decoy's and no page's colour in the video's frames";
-    EXPECT_EQ(foreignFrames, 0) << "every frame after the choice has the video's size";
+    const ClipWatch watch = WatchTheClip(host, kVideoWidth, kVideoHeight, HasPageColour);
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in the frames";
+    EXPECT_EQ(watch.marked, 0) << "no decoy's and no page's colour in the video's frames";
+    EXPECT_EQ(watch.foreign, 0) << "every frame after the choice has the video's size";
 }
 
 // The control script keeps the page as the picture and paints it as often
@@ -205,7 +148,7 @@ TEST_F(VideoAmongDecoys, InRenderBrowserModeThePageIsThePictureWithTheVideoPlayi
             ++pageFrames;
             if (pageDifference.empty())
                 pageDifference = frame.width == 1280 && frame.height == 720 ? DifferenceFromThePage(frame) : "size";
-            if (LooksLikeTheClip(frame, kVideoX, kVideoY))
+            if (LooksLikeTheClip(frame, kVideoX, kVideoY, kVideoWidth, kVideoHeight))
                 pictures.insert(AreaHash(frame, kVideoX, kVideoY, kVideoWidth, kVideoHeight));
             return pictures.size() >= kDistinctPictures;
         },

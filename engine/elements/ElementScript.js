@@ -1,0 +1,304 @@
+// The element reporter: injected at document start into every frame of
+// every page, in a script world of its own. It reports the frame's VIDEO,
+// EMBED, OBJECT and IFRAME elements, wherever they are in the frame's tree
+// (inside open shadow roots too: a player written as a custom element keeps
+// its VIDEO there), to the player on the "osgkElements"
+// message channel whenever they appear, change or go (the message format is
+// described in ElementScript.h), and answers the player's focus and resize
+// calls through window.__osgkElements.
+(function () {
+  "use strict";
+  if (window.__osgkElements)
+    return;
+  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.osgkElements;
+  if (!channel)
+    return;
+  var frame = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  var reported = {VIDEO: true, EMBED: true, OBJECT: true, IFRAME: true};
+  var ids = new WeakMap();
+  var nextId = 1;
+  var known = new Map();
+  var scheduled = false;
+
+  function post(message) {
+    message.frame = frame;
+    channel.postMessage(JSON.stringify(message));
+  }
+
+  function schedule() {
+    if (scheduled)
+      return;
+    scheduled = true;
+    window.requestAnimationFrame(report);
+  }
+
+  // Where this frame's viewport lies in the top page; null when a frame on
+  // the way up belongs to another origin.
+  function frameOffset() {
+    var x = 0, y = 0;
+    for (var w = window; w !== w.top; w = w.parent) {
+      var holder;
+      try {
+        holder = w.frameElement;
+      } catch (error) {
+        return null;
+      }
+      if (!holder)
+        return null;
+      var box = holder.getBoundingClientRect();
+      var style = w.parent.getComputedStyle(holder);
+      x += box.left + holder.clientLeft + (parseFloat(style.paddingLeft) || 0);
+      y += box.top + holder.clientTop + (parseFloat(style.paddingTop) || 0);
+    }
+    return {x: x, y: y};
+  }
+
+  // The parent in the tree as it is rendered: a slotted element's slot, a
+  // shadow tree's host.
+  function renderedParent(element) {
+    if (element.assignedSlot)
+      return element.assignedSlot;
+    if (element.parentElement)
+      return element.parentElement;
+    var parent = element.parentNode;
+    return parent && parent.host ? parent.host : null;
+  }
+
+  // The element's own z-index, or the nearest ancestor's that is not auto.
+  function zIndex(element) {
+    for (var e = element; e && e.nodeType === 1; e = renderedParent(e)) {
+      var z = getComputedStyle(e).zIndex;
+      if (z !== "auto")
+        return parseInt(z, 10) || 0;
+    }
+    return 0;
+  }
+
+  function isVisible(element, box) {
+    if (!element.isConnected || box.width <= 0 || box.height <= 0)
+      return false;
+    var style = getComputedStyle(element);
+    if (style.display === "none" || style.visibility !== "visible")
+      return false;
+    if (element.checkVisibility)
+      return element.checkVisibility({checkOpacity: true, checkVisibilityCSS: true});
+    return true;
+  }
+
+  function childValues(element, tag) {
+    var values = [];
+    for (var child = element.firstElementChild; child; child = child.nextElementSibling) {
+      var name = child.tagName.toUpperCase();
+      if (tag === "OBJECT" && name === "PARAM")
+        values.push([child.getAttribute("name") || "", child.getAttribute("value") || ""]);
+      if (tag === "VIDEO" && name === "SOURCE") {
+        if (child.hasAttribute("src"))
+          values.push(["src", child.getAttribute("src")]);
+        if (child.hasAttribute("type"))
+          values.push(["type", child.getAttribute("type")]);
+      }
+    }
+    return values;
+  }
+
+  function describe(element, id, offset) {
+    var box = element.getBoundingClientRect();
+    var tag = element.tagName.toUpperCase();
+    var attributes = [];
+    for (var i = 0; i < element.attributes.length; i++)
+      attributes.push([element.attributes[i].name, element.attributes[i].value]);
+    return {
+      id: id,
+      tag: tag,
+      x: Math.round(box.left + offset.x),
+      y: Math.round(box.top + offset.y),
+      w: Math.round(box.width),
+      h: Math.round(box.height),
+      visible: isVisible(element, box),
+      z: zIndex(element),
+      attributes: attributes,
+      children: childValues(element, tag)
+    };
+  }
+
+  // Same-origin frames inside this one place their elements from this
+  // frame's layout: they are told when it changed.
+  function tellFrames() {
+    for (var i = 0; i < window.frames.length; i++) {
+      try {
+        window.frames[i].dispatchEvent(new Event("osgk-relayout"));
+      } catch (error) {
+      }
+    }
+  }
+
+  // Mutations inside a shadow tree do not reach the document's observer:
+  // each open shadow root is observed too. A root found in no walk is let go.
+  var watching = {childList: true, subtree: true, attributes: true};
+  var mutations = new MutationObserver(schedule);
+  var roots = new Set();
+
+  function observeRoots(found) {
+    var gone = false;
+    roots.forEach(function (root) {
+      if (!found.has(root))
+        gone = true;
+    });
+    if (gone) {
+      mutations.disconnect();
+      mutations.observe(document, watching);
+      roots.clear();
+    }
+    found.forEach(function (root) {
+      if (!roots.has(root)) {
+        mutations.observe(root, watching);
+        roots.add(root);
+      }
+    });
+  }
+
+  // A custom element that is not defined yet gets its shadow root when the
+  // page defines it, which changes nothing the observers see.
+  var awaited = new Set();
+
+  function awaitDefinition(element) {
+    var name = element.localName;
+    if (awaited.has(name) || !window.customElements)
+      return;
+    awaited.add(name);
+    window.customElements.whenDefined(name).then(schedule, function () {});
+  }
+
+  // The reported elements of a tree in tree order, a shadow tree's at its
+  // host; the open shadow roots met are added to found.
+  function collect(root, elements, found) {
+    var all = root.querySelectorAll("*");
+    for (var i = 0; i < all.length; i++) {
+      var element = all[i];
+      if (reported[element.tagName.toUpperCase()])
+        elements.push(element);
+      var shadow = element.shadowRoot;
+      if (shadow) {
+        found.add(shadow);
+        collect(shadow, elements, found);
+      } else if (element.localName.indexOf("-") > 0 && !element.matches(":defined")) {
+        awaitDefinition(element);
+      }
+    }
+  }
+
+  function report() {
+    scheduled = false;
+    var offset = frameOffset();
+    if (!offset)
+      return;
+    var changed = [];
+    var seen = new Set();
+    var elements = [];
+    var found = new Set();
+    collect(document, elements, found);
+    observeRoots(found);
+    elements.forEach(function (element) {
+      var id = ids.get(element);
+      if (!id) {
+        id = nextId++;
+        ids.set(element, id);
+        resizes.observe(element);
+      }
+      seen.add(id);
+      var description = describe(element, id, offset);
+      var text = JSON.stringify(description);
+      var old = known.get(id);
+      if (!old || old.text !== text)
+        changed.push(description);
+      known.set(id, {element: element, text: text});
+    });
+    var removed = [];
+    known.forEach(function (entry, id) {
+      if (!seen.has(id)) {
+        removed.push(id);
+        resizes.unobserve(entry.element);
+        known.delete(id);
+      }
+    });
+    if (changed.length || removed.length) {
+      post({changed: changed, removed: removed});
+      tellFrames();
+    }
+  }
+
+  function find(id) {
+    var entry = known.get(id);
+    return entry ? entry.element : null;
+  }
+
+  // Calls work in the frame with the given token, searching this frame and
+  // the same-origin frames inside it.
+  function inFrame(token, work) {
+    if (token === frame) {
+      work();
+      return true;
+    }
+    for (var i = 0; i < window.frames.length; i++) {
+      try {
+        var inner = window.frames[i].__osgkElements;
+        if (inner && inner.inFrame(token, work))
+          return true;
+      } catch (error) {
+      }
+    }
+    return false;
+  }
+
+  var resizes = new ResizeObserver(schedule);
+  mutations.observe(document, watching);
+  window.addEventListener("resize", schedule);
+  window.addEventListener("scroll", schedule, true);
+  window.addEventListener("load", schedule);
+  window.addEventListener("osgk-relayout", schedule);
+  document.addEventListener("DOMContentLoaded", function () {
+    resizes.observe(document.documentElement);
+    schedule();
+  });
+  window.addEventListener("pagehide", function () {
+    post({gone: true});
+  });
+  window.addEventListener("pageshow", function (event) {
+    if (event.persisted) {
+      known.clear();
+      schedule();
+    }
+  });
+
+  window.__osgkElements = {
+    inFrame: function (token, work) { return inFrame(token, work); },
+    // An element the page did not make focusable (a VIDEO without
+    // controls) is made focusable by script alone, out of the tab order.
+    focus: function (token, id, on) {
+      inFrame(token, function () {
+        var element = find(id);
+        if (!element)
+          return;
+        if (!on) {
+          element.blur();
+          return;
+        }
+        element.focus();
+        if (element.getRootNode().activeElement !== element && !element.hasAttribute("tabindex")) {
+          element.setAttribute("tabindex", "-1");
+          element.focus();
+        }
+      });
+    },
+    resize: function (token, id, width, height) {
+      inFrame(token, function () {
+        var element = find(id);
+        if (element) {
+          element.style.width = width + "px";
+          element.style.height = height + "px";
+        }
+      });
+    }
+  };
+  schedule();
+})();

@@ -1,0 +1,62 @@
+#include "ClipFrames.h"
+
+#include "PixelAreaHash.h"
+
+#include <cstdlib>
+#include <set>
+
+bool Near(uint32_t pixel, uint32_t colour, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        const int a = (pixel >> shift) & 0xFF;
+        const int b = (colour >> shift) & 0xFF;
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int height)
+{
+    int dark = 0, all = 0;
+    for (int y = top; y < top + height; y += 8)
+        for (int x = left; x < left + width; x += 8, ++all)
+            dark += Near(frame.Pixel(x, y), 0xFF000000, 40);
+    return dark * 2 > all;
+}
+
+uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int height)
+{
+    return HashPixelArea(frame.pixels.data() + static_cast<size_t>(top) * frame.pitch + static_cast<size_t>(left) * 4,
+                         frame.pitch, width, height);
+}
+
+std::vector<std::string> ConfigCalls(FrameHost& host)
+{
+    std::vector<std::string> configs;
+    for (const std::string& call : host.Listener().Calls())
+        if (call.rfind("config ", 0) == 0)
+            configs.push_back(call);
+    return configs;
+}
+
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked)
+{
+    ClipWatch watch;
+    std::set<uint64_t> pictures;
+    host.WaitForFrame(
+        [&](const HostFrame& frame) {
+            ++watch.frames;
+            if (frame.width != width || frame.height != height) {
+                ++watch.foreign;
+                return false;
+            }
+            watch.marked += marked(frame);
+            if (LooksLikeTheClip(frame, 0, 0, width, height))
+                pictures.insert(AreaHash(frame, 0, 0, width, height));
+            return pictures.size() >= kDistinctPictures;
+        },
+        kFramePatience);
+    watch.pictures = pictures.size();
+    return watch;
+}

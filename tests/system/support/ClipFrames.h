@@ -1,0 +1,48 @@
+#pragma once
+
+#include "FrameHost.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the system tests look for in the frames a host receives from pages
+// that play their clip: GStreamer's moving ball, white on black, so its
+// pixels are greys and the pages' saturated colours are never in it.
+
+// Distinct pictures of the clip a host must see before the clip counts as
+// playing: a few seconds of a 30 fps clip.
+constexpr size_t kDistinctPictures = 20;
+
+// Each colour channel within a tolerance: the pages' colours are drawn
+// exactly, the clip's pass through a lossy codec. Pixel words are
+// 0xAARRGGBB.
+bool Near(uint32_t pixel, uint32_t colour, int tolerance);
+
+// Most of the ball clip is its black ground.
+bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int height);
+
+// A hash of an area of the frame, to count distinct pictures.
+uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int height);
+
+// The picture sizes the host was told of, in order ("config 640 360").
+std::vector<std::string> ConfigCalls(FrameHost& host);
+
+// What a host saw while it waited for the clip to fill a picture of the
+// video's size.
+struct ClipWatch {
+    // Distinct pictures of the clip.
+    size_t pictures = 0;
+    int frames = 0;
+    // Frames of the video's size with something they must not have.
+    int marked = 0;
+    // Frames of another size.
+    int foreign = 0;
+};
+
+// Reads the frames until kDistinctPictures distinct pictures of the clip
+// filled a width x height picture, or the patience ran out; marked counts
+// the frames of that size the test finds something wrong in.
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked);
