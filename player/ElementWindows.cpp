@@ -17,10 +17,14 @@ bool SamePlace(const OSGK::ElementPlace& place, const KestuWindow& window)
 
 ElementWindows::ElementWindows() = default;
 
+// Only at the end of the process: windows still alive are left to the
+// system, as the registry they are listed in may be gone already.
 ElementWindows::~ElementWindows()
 {
     if (makeSource)
         g_source_remove(makeSource);
+    for (auto& entry : entries)
+        (void)entry.second.window.release();
 }
 
 void ElementWindows::ElementAppeared(IWindowWidget& element, const OSGK::ElementPlace& place)
@@ -28,7 +32,7 @@ void ElementWindows::ElementAppeared(IWindowWidget& element, const OSGK::Element
     entries[&element] = Entry{place, nullptr};
     waiting.push_back(&element);
     if (!makeSource)
-        makeSource = g_idle_add(MakeWaitingWindows, this);
+        makeSource = g_idle_add_full(G_PRIORITY_DEFAULT, MakeWaitingWindows, this, nullptr);
 }
 
 // A window being made takes its place once it is made.
@@ -76,8 +80,10 @@ KestuWindow* ElementWindows::WindowOf(IWindowWidget& element) const
     return found == entries.end() ? nullptr : found->second.window.get();
 }
 
-// The source stays registered while it runs, so elements that appear
-// meanwhile join this run rather than start a nested one.
+// At the main loop's default priority, so that a busy page (repaints, page
+// messages) does not hold new windows back. The source stays registered
+// while it runs, so elements that appear meanwhile join this run rather
+// than start a nested one.
 gboolean ElementWindows::MakeWaitingWindows(gpointer data)
 {
     auto* self = static_cast<ElementWindows*>(data);
