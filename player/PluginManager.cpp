@@ -24,7 +24,11 @@ PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment())
     scriptHost.SetPlayer(&scriptPlayer);
 }
 
-PluginManager::~PluginManager() = default;
+PluginManager::~PluginManager()
+{
+    OSGK::SetElementListener(nullptr);
+    OSGK::SetElementPictureSink(nullptr);
+}
 
 bool PluginManager::HandleEvents()
 {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "BrowserEventCallback.h"
+#include "osgk/BrowserEventCallback.h"
 #include "BrowserWrapper.h"
 #include "CookieJar.h"
 #include "CommandReader.h"
+#include "ElementWindows.h"
 #include "FrameBuffer.h"
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
@@ -237,6 +238,7 @@ private:
     BrowserWrapper scriptHost;
     std::recursive_mutex stateMonitor;
     std::recursive_mutex queueMonitor;
+    ElementWindows elementWindows;
     PageEngine pageEngine;
     OSGK::Browser* mainBrowser = nullptr;
     OSGK::Browser* preloaderBrowser = nullptr;

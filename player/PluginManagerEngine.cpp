@@ -3,12 +3,10 @@
 #include "PluginManager.h"
 #include "UrlText.h"
 
-#include "PluginImageCopy.h"
 #include "ProxySettings.h"
 #include "SoundOutput.h"
 #include "TestProperties.h"
 #include "osgk/Browser.h"
-#include "osgk/ElementImages.h"
 
 #include <cstdlib>
 
@@ -65,7 +63,8 @@ void PluginManager::StartEngine()
     const bool withProfile = cacheFolder && !scriptHost.GetBoolKestuProp("disableProfile", false);
     if (!pageEngine.Start(withProfile ? cacheFolder : ""))
         return;
-    OSGK::SetElementImageSink(CopyPluginImage);
+    OSGK::SetElementListener(&elementWindows);
+    OSGK::SetElementPictureSink(&elementWindows);
     mainBrowser = pageEngine.NewBrowser(browserWidth, browserHeight);
 }
 

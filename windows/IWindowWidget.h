@@ -1,32 +1,4 @@
 #pragma once
 
-#include <string>
-
-// What a plug-in window needs from the page element that hosts it: the
-// element's tag and attributes, its visibility and stacking order, repaints,
-// and input. The page engine implements it for each embedded element; a
-// window without one (the main window) gets these neutral answers.
-class IWindowWidget {
-public:
-    enum class PointerEvent { Motion, Press, Release };
-
-    virtual ~IWindowWidget() = default;
-
-    virtual std::string GetTagName() { return std::string(); }
-    // Attribute names are compared without regard to ASCII case.
-    virtual std::string GetAttribute(const std::string& name) { return std::string(); }
-    virtual bool HasAttribute(const std::string& name) { return false; }
-    virtual bool IsVisible() { return false; }
-    virtual int GetZIndex() { return 0; }
-
-    // The rectangle is the window's place in the page; not synchronous.
-    virtual void Invalidate(int x, int y, int width, int height) {}
-    // Repaints what is invalid now.
-    virtual void Update() {}
-    virtual void SetFocus(bool on) {}
-    virtual void Resize(int width, int height) {}
-
-    // A point in the window's own pixels; presses and releases are of button 1.
-    virtual void DeliverPointer(PointerEvent event, int x, int y) {}
-    virtual void DeliverKey(bool down, int code) {}
-};
+// The element side of a plug-in window is the page engine's interface.
+#include "osgk/IWindowWidget.h"

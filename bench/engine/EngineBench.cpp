@@ -5,7 +5,7 @@
 // meanwhile. The whole-page figures are the engine's own ceiling for what
 // a host can get from a 1280 x 720 clip through the player.
 
-#include "BrowserEventCallback.h"
+#include "osgk/BrowserEventCallback.h"
 #include "Figures.h"
 #include "MainContextWait.h"
 #include "PixelAreaHash.h"

@@ -4,20 +4,31 @@ namespace OSGK {
 
 namespace {
 
-ElementImageSink elementImageSink = nullptr;
+ElementListener* elementListener = nullptr;
+ElementPictureSink* elementPictureSink = nullptr;
 
 } // namespace
 
-void SetElementImageSink(ElementImageSink sink)
+void SetElementListener(ElementListener* listener)
 {
-    elementImageSink = sink;
+    elementListener = listener;
+}
+
+void SetElementPictureSink(ElementPictureSink* sink)
+{
+    elementPictureSink = sink;
 }
 
 namespace Impl {
 
-ElementImageSink CurrentElementImageSink()
+ElementListener* CurrentElementListener()
 {
-    return elementImageSink;
+    return elementListener;
+}
+
+ElementPictureSink* CurrentElementPictureSink()
+{
+    return elementPictureSink;
 }
 
 cairo_surface_t* CaptureViewArea(GtkWidget* view, const cairo_rectangle_int_t& area)

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "osgk/ElementImages.h"
+#include "osgk/ElementEvents.h"
 
 #include <gtk/gtk.h>
 
 namespace OSGK {
 namespace Impl {
 
-ElementImageSink CurrentElementImageSink();
+ElementListener* CurrentElementListener();
+ElementPictureSink* CurrentElementPictureSink();
 
 // Draws only `area` of the view (in the view's pixels) into a new image
 // surface of the area's size; the caller destroys it.

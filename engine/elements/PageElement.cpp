@@ -1,7 +1,7 @@
 #include "PageElement.h"
 
+#include "ElementCapture.h"
 #include "ElementScript.h"
-#include "KestuWindow.h"
 
 #include <glib.h>
 
@@ -38,18 +38,18 @@ cairo_rectangle_int_t Union(const cairo_rectangle_int_t& a, const cairo_rectangl
 
 } // namespace
 
+// The listener asks for the first picture when it is ready for it.
 PageElement::PageElement(ElementHost& host, std::string frame, const ElementDescription& description)
-    : host(host), frame(std::move(frame)), description(description), window(new KestuWindow(this))
+    : host(host), frame(std::move(frame)), description(description)
 {
-    window->Create(description.x, description.y, description.width, description.height);
-    // The engine drew the element before it was reported.
-    AddPending(Rectangle());
-    host.CaptureSoon();
+    if (ElementListener* listener = CurrentElementListener())
+        listener->ElementAppeared(*this, Place());
 }
 
 PageElement::~PageElement()
 {
-    window->Destroy();
+    if (ElementListener* listener = CurrentElementListener())
+        listener->ElementGone(*this);
 }
 
 // A window that moves or changes size starts with an empty buffer: the
@@ -61,9 +61,15 @@ void PageElement::Apply(const ElementDescription& update)
     description = update;
     if (!moved)
         return;
-    window->Resize(update.x, update.y, update.width, update.height);
+    if (ElementListener* listener = CurrentElementListener())
+        listener->ElementMoved(*this, Place());
     AddPending(Rectangle());
     host.CaptureSoon();
+}
+
+ElementPlace PageElement::Place() const
+{
+    return {description.x, description.y, description.width, description.height};
 }
 
 cairo_rectangle_int_t PageElement::Rectangle() const

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "ElementReport.h"
-#include "IWindowWidget.h"
+#include "osgk/ElementEvents.h"
 
 #include <cairo.h>
 
-#include <memory>
 #include <string>
-
-class KestuWindow;
 
 namespace OSGK {
 namespace Impl {
@@ -30,11 +27,11 @@ protected:
     ~ElementHost() = default;
 };
 
-// One embedded element of a page and the plug-in window that stands for it:
-// the window is created at the element's place, follows it, and is
-// destroyed with it. The element answers the window's questions from the
-// last report of its frame, takes its repaints and delivers its pointer
-// input to the page at the element's place.
+// One embedded element of a page, announced to the element listener when
+// it is made, when it moves and when it is deleted. As the IWindowWidget of
+// its plug-in window it answers the window's questions from the last
+// report of its frame, takes its repaints and delivers its pointer input to
+// the page at the element's place.
 class PageElement : public IWindowWidget {
 public:
     PageElement(ElementHost& host, std::string frame, const ElementDescription& description);
@@ -42,12 +39,13 @@ public:
     PageElement(const PageElement&) = delete;
     PageElement& operator=(const PageElement&) = delete;
 
-    // Takes a new report of the element: the window follows its rectangle.
+    // Takes a new report of the element; a move is announced, and the whole
+    // element is taken again.
     void Apply(const ElementDescription& description);
-    KestuWindow& Window() { return *window; }
     const ElementDescription& Description() const { return description; }
     const std::string& Frame() const { return frame; }
     cairo_rectangle_int_t Rectangle() const;
+    ElementPlace Place() const;
 
     // The part of the element the engine has repainted and that was not
     // captured yet; empty when none.
@@ -70,7 +68,6 @@ private:
     ElementHost& host;
     const std::string frame;
     ElementDescription description;
-    std::unique_ptr<KestuWindow> window;
     cairo_rectangle_int_t pending = {0, 0, 0, 0};
     bool buttonHeld = false;
 };

@@ -2,7 +2,6 @@
 
 #include "ElementCapture.h"
 #include "ElementScript.h"
-#include "KestuWindow.h"
 #include "PageView.h"
 
 #include <vector>
@@ -11,14 +10,6 @@ namespace OSGK {
 namespace Impl {
 
 namespace {
-
-// No frame's report names no frame.
-ElementReport EverythingGone()
-{
-    ElementReport report;
-    report.frameGone = true;
-    return report;
-}
 
 std::string ElementKey(const std::string& frame, int id)
 {
@@ -65,41 +56,23 @@ void PageElements::MessageReceived(WebKitUserContentManager*, WebKitJavascriptRe
     std::optional<ElementReport> report = ParseElementReport(text ? text : "");
     g_free(text);
     if (report)
-        static_cast<PageElements*>(self)->Take(std::move(*report));
+        static_cast<PageElements*>(self)->Apply(*report);
 }
 
 // A new main document replaces every frame of the old one.
 void PageElements::LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
 {
     if (event == WEBKIT_LOAD_COMMITTED)
-        static_cast<PageElements*>(self)->Take(EverythingGone());
+        static_cast<PageElements*>(self)->RemoveAll();
 }
 
 void PageElements::WebProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self)
 {
-    static_cast<PageElements*>(self)->Take(EverythingGone());
-}
-
-void PageElements::Take(ElementReport report)
-{
-    waiting.push_back(std::move(report));
-    if (applying)
-        return;
-    applying = true;
-    while (!waiting.empty()) {
-        const ElementReport next = std::move(waiting.front());
-        waiting.pop_front();
-        Apply(next);
-    }
-    applying = false;
+    static_cast<PageElements*>(self)->RemoveAll();
 }
 
 void PageElements::Apply(const ElementReport& report)
 {
-    if (report.frameGone && report.frame.empty()) {
-        RemoveAll();
-        return;
-    }
     if (report.frameGone) {
         RemoveFrame(report.frame);
         return;
@@ -130,8 +103,7 @@ void PageElements::RemoveFrame(const std::string& frame)
 
 void PageElements::RemoveAll()
 {
-    std::map<std::string, std::unique_ptr<PageElement>> gone;
-    gone.swap(elements);
+    elements.clear();
 }
 
 void PageElements::Invalidated(const cairo_region_t* region)
@@ -184,18 +156,17 @@ cairo_rectangle_int_t PageElements::ViewArea() const
 // Only the repainted part of the element that lies in the view is drawn.
 void PageElements::Capture(PageElement& element)
 {
-    const ElementImageSink sink = CurrentElementImageSink();
+    ElementPictureSink* sink = CurrentElementPictureSink();
     if (!page.IsAllocated() || !element.HasPending())
         return;
     cairo_rectangle_int_t area = element.TakePending();
     if (!sink || !Intersect(area, element.Rectangle()) || !Intersect(area, ViewArea()))
         return;
     cairo_surface_t* surface = CaptureViewArea(GTK_WIDGET(page.View()), area);
-    const PluginImage image = {cairo_image_surface_get_data(surface), area.width, area.height, 4,
-                               cairo_image_surface_get_stride(surface)};
     const cairo_rectangle_int_t place = element.Rectangle();
-    const DrawnRect drawn = {0, 0, area.x - place.x, area.y - place.y, area.width, area.height};
-    sink(&element.Window(), image, drawn);
+    const ElementPicture picture = {cairo_image_surface_get_data(surface), area.width, area.height,
+                                    cairo_image_surface_get_stride(surface), area.x - place.x, area.y - place.y};
+    sink->ElementRepainted(element, picture);
     cairo_surface_destroy(surface);
 }
 

@@ -1,6 +1,6 @@
 #include "LoadEventRelay.h"
 
-#include "BrowserEventCallback.h"
+#include "osgk/BrowserEventCallback.h"
 
 namespace OSGK {
 namespace Impl {

@@ -1,8 +1,7 @@
 #include "ElementWindowsFixture.h"
 
+#include "ElementWindows.h"
 #include "KestuWindowManager.h"
-#include "PluginImageCopy.h"
-#include "osgk/ElementImages.h"
 
 using namespace EngineTest;
 
@@ -14,11 +13,22 @@ std::vector<ElementWindowsTest::Capture>& Captures()
     return captures;
 }
 
-void RecordAndCopy(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn)
+ElementWindows& Windows()
 {
-    Captures().push_back({window, drawn.xdest, drawn.ydest, drawn.width, drawn.height});
-    CopyPluginImage(window, image, drawn);
+    static ElementWindows windows;
+    return windows;
 }
+
+// Records each picture that reaches a window, then hands it on.
+class RecordingSink : public OSGK::ElementPictureSink {
+public:
+    void ElementRepainted(IWindowWidget& element, const OSGK::ElementPicture& picture) override
+    {
+        if (KestuWindow* window = Windows().WindowOf(element))
+            Captures().push_back({window, picture.x, picture.y, picture.width, picture.height});
+        Windows().ElementRepainted(element, picture);
+    }
+};
 
 } // namespace
 
@@ -28,7 +38,9 @@ void ElementWindowsTest::SetUpTestSuite()
     KestuWindow* page = new KestuWindow();
     page->Create(0, 0, kWidth, kHeight);
     KestuWindowManager::GetInstance()->SetMainWindow(page);
-    OSGK::SetElementImageSink(RecordAndCopy);
+    static RecordingSink sink;
+    OSGK::SetElementListener(&Windows());
+    OSGK::SetElementPictureSink(&sink);
 }
 
 void ElementWindowsTest::TearDown()

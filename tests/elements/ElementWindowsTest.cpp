@@ -6,6 +6,7 @@
 
 #include "BaseObject.h"
 #include "Browser.h"
+#include "IKestuWindowsListener.h"
 #include "KestuWindowManager.h"
 
 using namespace EngineTest;
@@ -234,6 +235,84 @@ TEST_F(ElementWindowsTest, ARepaintedElementIsCapturedAloneIntoItsWindow)
     browser.EvaluateJavascript("document.getElementById('elsewhere').style.background='yellow'");
     Settle();
     EXPECT_TRUE(CapturesOf(window).empty()) << "a repaint elsewhere on the page takes nothing of the element";
+}
+
+// Notes each announcement of a window, as the control script hears of it,
+// and whether the engine was handing over a page message at the time.
+class AnnouncementRecorder : public IKestuWindowsListener {
+public:
+    explicit AnnouncementRecorder(OSGK::Browser& browser)
+        : messages(webkit_web_view_get_user_content_manager(
+              OSGK::Impl::ObjectFromHandle<OSGK::Impl::Browser>(browser.GetObject())->View()))
+    {
+        KestuWindowManager::GetInstance()->RegisterListener(this);
+    }
+    ~AnnouncementRecorder() override { KestuWindowManager::GetInstance()->RegisterListener(nullptr); }
+
+    void PreCreateWindow(KestuWindow*) override { Note(); }
+    void NewWindow(KestuWindow*) override { Note(); }
+
+    int announced = 0;
+    int insideEngine = 0;
+
+private:
+    void Note()
+    {
+        ++announced;
+        if (g_signal_get_invocation_hint(messages))
+            ++insideEngine;
+    }
+
+    WebKitUserContentManager* messages;
+};
+
+TEST_F(ElementWindowsTest, WindowsAreAnnouncedFromTheMainLoopNotFromInsideTheEngine)
+{
+    AnnouncementRecorder recorder(browser);
+    ASSERT_TRUE(Load(kElementsPage));
+    for (const char* id : {"clip", "sourced", "movie", "plugin", "frame", "inner", "hidden"})
+        ASSERT_TRUE(WaitFor([&] { return WindowOf(id) != nullptr; })) << id;
+    EXPECT_GE(recorder.announced, 14) << "each window is announced before it is made and once it is made";
+    EXPECT_EQ(recorder.insideEngine, 0);
+}
+
+// The script that hears of a window being made may run page queries, which
+// iterate the main loop; the page may drop the element meanwhile.
+class RemovingListener : public IKestuWindowsListener {
+public:
+    explicit RemovingListener(OSGK::Browser& browser) : browser(browser)
+    {
+        KestuWindowManager::GetInstance()->RegisterListener(this);
+    }
+    ~RemovingListener() override { KestuWindowManager::GetInstance()->RegisterListener(nullptr); }
+
+    void PreCreateWindow(KestuWindow* window) override
+    {
+        if (tried || window->GetAttribute("id") != "first")
+            return;
+        tried = true;
+        browser.EvaluateJavascript("document.getElementById('first').remove()");
+        letGo = WaitFor([&] { return window->GetWidget() == nullptr; });
+    }
+
+    bool tried = false;
+    bool letGo = false;
+
+private:
+    OSGK::Browser& browser;
+};
+
+TEST_F(ElementWindowsTest, AnElementThatGoesWhileItsWindowIsMadeLeavesNoWindow)
+{
+    RemovingListener listener(browser);
+    ASSERT_TRUE(Load("<html><body style='margin:0'><embed id='first' src='f.swf' "
+                     "style='position:absolute;left:10px;top:10px;width:100px;height:80px'></body></html>"));
+    ASSERT_TRUE(WaitFor([&] { return listener.tried; }));
+    EXPECT_TRUE(listener.letGo) << "the window let go of its element while it was being made";
+
+    browser.EvaluateJavascript("var e=document.createElement('embed');e.id='second';document.body.appendChild(e)");
+    ASSERT_TRUE(WaitFor([&] { return WindowOf("second") != nullptr; }));
+    EXPECT_EQ(KestuWindowManager::GetInstance()->GetWindows().size(), 1u) << "only the second element has a window";
 }
 
 } // namespace

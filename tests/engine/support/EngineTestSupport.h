@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserEventCallback.h"
+#include "osgk/BrowserEventCallback.h"
 #include "osgk/Browser.h"
 
 #include <cstdint>

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "osgk/ElementEvents.h"
+
+#include <glib.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+class KestuWindow;
+
+// The plug-in windows of the pages' embedded elements: one window for each
+// element the engine reports, made at the element's place, moved with it
+// and destroyed with it, and filled with the element's pictures.
+//
+// The engine tells of elements from inside its own callbacks, where no
+// control-script code may run; making a window announces it to the script,
+// so windows are made from an idle source of the main loop. Moves and
+// destruction run no script and happen at once. Main-thread code only.
+class ElementWindows : public OSGK::ElementListener, public OSGK::ElementPictureSink {
+public:
+    ElementWindows();
+    ~ElementWindows();
+    ElementWindows(const ElementWindows&) = delete;
+    ElementWindows& operator=(const ElementWindows&) = delete;
+
+    void ElementAppeared(IWindowWidget& element, const OSGK::ElementPlace& place) override;
+    void ElementMoved(IWindowWidget& element, const OSGK::ElementPlace& place) override;
+    void ElementGone(IWindowWidget& element) override;
+    void ElementRepainted(IWindowWidget& element, const OSGK::ElementPicture& picture) override;
+
+    // The element's window once it is made; null before and after.
+    KestuWindow* WindowOf(IWindowWidget& element) const;
+
+private:
+    struct Entry {
+        OSGK::ElementPlace place;
+        std::unique_ptr<KestuWindow> window;
+    };
+
+    static gboolean MakeWaitingWindows(gpointer self);
+    void MakeWindow(IWindowWidget& element);
+
+    std::map<IWindowWidget*, Entry> entries;
+    std::deque<IWindowWidget*> waiting;
+    guint makeSource = 0;
+    // The window being made: the script it runs may iterate the main loop,
+    // and the engine may then report its element moved or gone.
+    KestuWindow* making = nullptr;
+    std::unique_ptr<KestuWindow> abandoned;
+};
