@@ -33,10 +33,10 @@ build32: deps build
 	cmake --build $(BUILD32) -j $(JOBS)
 
 # Under heavy load a GUI test now and then cannot connect to the private X
-# server (gtk_init_check fails at once); such a test gets one more try, and a
-# test that fails twice fails the run.
+# server (gtk_init_check fails at once); a test that failed for that cause
+# alone gets one more try (scripts/ctest-display-retry), no other failure does.
 test64: build
-	cd $(BUILD) && ../scripts/with-display ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) $(CTEST_ARGS)
+	./scripts/with-display ./scripts/ctest-display-retry $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 test32: build32
 	cd $(BUILD32) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)

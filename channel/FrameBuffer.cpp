@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/sem.h>
-#include <unistd.h>
 
 FrameHeaderLayout NativeFrameHeaderLayout()
 {
@@ -191,37 +187,6 @@ bool Adjust(int semId, short delta, int timeoutMs)
 }
 } // namespace
 
-int Create(key_t* key, const char** failedStep)
-{
-    int semId;
-    for (;;) {
-        *key = static_cast<key_t>(std::rand());
-        if (*key == IPC_PRIVATE)
-            continue;
-        semId = semget(*key, 1, IPC_CREAT | IPC_EXCL | 0600);
-        if (semId != -1)
-            break;
-        if (errno != EEXIST) {
-            *failedStep = "create";
-            return -1;
-        }
-    }
-    union semun {
-        int val;
-        struct semid_ds* buf;
-        unsigned short* array;
-    } initial;
-    initial.val = 1;
-    if (semctl(semId, 0, SETVAL, initial) == -1) {
-        const int error = errno;
-        semctl(semId, 0, IPC_RMID);
-        errno = error;
-        *failedStep = "set";
-        return -1;
-    }
-    return semId;
-}
-
 int Attach(key_t key)
 {
     return semget(key, 0, 0);
@@ -248,47 +213,3 @@ void Remove(int semId)
 }
 
 } // namespace frame_semaphore
-
-namespace frame_file {
-
-int Create(std::string* path)
-{
-    for (;;) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/tmp/ks-mm-%lu-%lu.img", (unsigned long)time(nullptr),
-                      (unsigned long)std::rand());
-        const int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd == -1 && errno == EEXIST)
-            continue;
-        if (fd == -1) {
-            const int error = errno;
-            *path = name;
-            errno = error;
-            return -1;
-        }
-        if (pwrite(fd, "*", 1, kFrameFileSize - 1) != 1) {
-            const int error = errno;
-            close(fd);
-            unlink(name);
-            *path = name;
-            errno = error;
-            return -1;
-        }
-        *path = name;
-        return fd;
-    }
-}
-
-void* Map(int fd, size_t size)
-{
-    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    return base == MAP_FAILED ? nullptr : base;
-}
-
-void Unmap(void* base, size_t size)
-{
-    if (base)
-        munmap(base, size);
-}
-
-} // namespace frame_file

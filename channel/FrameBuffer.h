@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <sys/types.h>
 
 // The shared frame buffer: a file in /tmp that client and player both map,
@@ -124,11 +123,9 @@ bool FrameFits(int64_t width, int64_t height, size_t mappedSize);
 
 // The frame-buffer semaphore: a set of one, 1 = free. Every take and release
 // is made with SEM_UNDO, so the kernel releases the lock of a process that
-// dies holding it.
+// dies holding it. SharedFrameBuffer makes, holds and removes it; these are
+// its primitives.
 namespace frame_semaphore {
-// Creates a set with a free key drawn from rand(), owner-only, value 1.
-// On failure returns -1 and sets *failedStep to "create" or "set".
-int Create(key_t* key, const char** failedStep);
 int Attach(key_t key);
 // Waits at most timeoutMs (negative: no limit). Restarts after signals.
 bool Lock(int semId, int timeoutMs);
@@ -136,14 +133,3 @@ bool Unlock(int semId);
 int Value(int semId);
 void Remove(int semId);
 } // namespace frame_semaphore
-
-namespace frame_file {
-// Creates "/tmp/ks-mm-<time>-<rand>.img" exclusively, owner-only, never
-// through an existing name or link, sized to kFrameFileSize with "*" last.
-// Returns the descriptor, or -1 with errno set and *path the name it tried
-// (not created).
-int Create(std::string* path);
-// Maps size bytes shared, readable and writable; null on failure.
-void* Map(int fd, size_t size);
-void Unmap(void* base, size_t size);
-} // namespace frame_file

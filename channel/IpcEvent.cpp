@@ -118,6 +118,13 @@ void IpcEventWaiter::Close()
     created = false;
 }
 
+void IpcEventWaiter::RemoveName()
+{
+    if (created)
+        mq_unlink(queueName.c_str());
+    created = false;
+}
+
 IPC_WAIT_STATUS IpcEventWaiter::TimedWait(int timeout, std::string* out)
 {
     if (queue == (mqd_t)-1) {

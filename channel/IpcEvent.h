@@ -60,6 +60,9 @@ public:
     IPC_WAIT_STATUS TimedWait(int timeout, std::string* out);
     // Closes the queue, and removes its name when this end created it.
     void Close();
+    // Removes the name this end created; the queue stays open for a wait
+    // that is still going on.
+    void RemoveName();
     bool IsOpen() const { return queue != (mqd_t)-1; }
     const std::string& GetQueueName() const { return queueName; }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -119,12 +120,20 @@ FlashClient::FlashClient()
 
 FlashClient::~FlashClient()
 {
-    Cleanup();
+    if (Session open = TakeSession())
+        Teardown(open);
 }
 
-FrameHeaderView FlashClient::Header() const
+FlashClient::Session FlashClient::CurrentSession() const
 {
-    return FrameHeaderView(frameFileBase, NativeFrameHeaderLayout());
+    std::lock_guard<std::mutex> hold(sessionLock);
+    return session;
+}
+
+FlashClient::Session FlashClient::TakeSession()
+{
+    std::lock_guard<std::mutex> hold(sessionLock);
+    return std::move(session);
 }
 
 int FlashClient::Open(const char* url)
@@ -134,9 +143,10 @@ int FlashClient::Open(const char* url)
     return Open(3, names, values);
 }
 
-int FlashClient::OpenFailed(bool tellListener)
+int FlashClient::OpenFailed(const Session& failed, bool tellListener)
 {
-    Cleanup();
+    if (failed)
+        Teardown(failed);
     if (tellListener) {
         if (IFlashPlayerListener* current = listener.load())
             current->OnPlaybackEnded();
@@ -147,15 +157,14 @@ int FlashClient::OpenFailed(bool tellListener)
 int FlashClient::Open(int count, const char* const* names, const char* const* values)
 {
     // A host opens again only after Close; a client still open is closed first.
-    if (frameFileBase || playerPid != -1 || eventThread.joinable())
-        Cleanup();
+    if (Session open = TakeSession())
+        Teardown(open);
 
     std::srand(static_cast<unsigned>(time(nullptr)));
-    running = false;
 
     if (count < 0 || (count > 0 && (!names || !values))) {
         Say("invalid start-up parameters");
-        return OpenFailed(true);
+        return OpenFailed(nullptr, true);
     }
 
     // The requested size; every pair goes on to the player unchanged.
@@ -171,65 +180,55 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     }
     if (!FrameFits(width, height, kFrameFileSize)) {
         Say("frame size %lldx%lld does not fit the frame buffer", width, height);
-        return OpenFailed(true);
+        return OpenFailed(nullptr, true);
     }
     if (destPitch < width * 4)
         destPitch = static_cast<int>(width * 4);
-
-    frameFileSize = kFrameFileSize;
 
     // Hosts that died without closing leave their channel behind.
     stale_channel_files::RemoveFrameFiles();
     stale_channel_files::RemoveSignalQueues();
 
+    const Session opening = std::make_shared<OpenSession>();
+    OpenSession& s = *opening;
+
     // The frame-buffer semaphore and file.
-    const char* failedStep = "create";
-    semId = frame_semaphore::Create(&semKey, &failedStep);
-    if (semId == -1) {
-        const int error = errno;
-        if (std::strcmp(failedStep, "set") == 0) {
-            Say("Semaphore set failed. Reason: %s", std::strerror(error));
-            Cleanup();
-            return 0;
-        }
-        Say("Semaphore create failed. Reason: %s", std::strerror(error));
-        return OpenFailed(true);
-    }
-    std::string path;
-    frameFileFd = frame_file::Create(&path);
-    if (frameFileFd == -1) {
-        Say("failed to map file <%s>", path.c_str());
-        return OpenFailed(true);
-    }
-    frameFilePath = path;
-    frameFileBase = static_cast<unsigned char*>(frame_file::Map(frameFileFd, frameFileSize));
-    if (!frameFileBase) {
-        Say("mmap failed. Reason: %s", std::strerror(errno));
-        return OpenFailed(true);
-    }
-    const uint64_t clear = std::min<uint64_t>(static_cast<uint64_t>(destPitch) * static_cast<uint64_t>(height) +
-                                                  kFrameHeaderSize,
-                                              kFrameHeaderSize + kFramePixelSpace);
-    std::memset(frameFileBase, 0, static_cast<size_t>(clear));
     const int32_t crop[4] = {cropLeft, cropTop, cropRight, cropBottom};
-    Header().Fill(static_cast<uint32_t>(getpid()), static_cast<int32_t>(width), static_cast<int32_t>(height),
-                  destPitch, crop);
+    if (const FrameBufferFailure failure = s.frameBuffer.Create(
+            NativeFrameHeaderLayout(), static_cast<int32_t>(width), static_cast<int32_t>(height), destPitch, crop)) {
+        const char* reason = std::strerror(failure.error);
+        switch (failure.step) {
+        case FrameBufferStep::SetSemaphore:
+            Say("Semaphore set failed. Reason: %s", reason);
+            return OpenFailed(nullptr, false);
+        case FrameBufferStep::CreateSemaphore:
+            Say("Semaphore create failed. Reason: %s", reason);
+            break;
+        case FrameBufferStep::CreateFile:
+            Say("failed to map file <%s>", s.frameBuffer.Path().c_str());
+            break;
+        default:
+            Say("mmap failed. Reason: %s", reason);
+            break;
+        }
+        return OpenFailed(nullptr, true);
+    }
 
     // The frame-signal queue lives from Open to Close under a name of its own.
     // Without it frames are paced by time alone.
-    ipcName = MakeUniqueQueueName();
-    frameWaiter.Init(ipcName, true);
+    s.queueName = MakeUniqueQueueName();
+    s.frameWaiter.Init(s.queueName, true);
 
     // The player's arguments; secret-bearing pairs go in the environment.
     std::vector<std::string> arguments;
     arguments.emplace_back(kPlayerProgram);
     char text[256];
-    std::snprintf(text, sizeof text, "sem=%lu", static_cast<unsigned long>(semKey));
+    std::snprintf(text, sizeof text, "sem=%lu", static_cast<unsigned long>(s.frameBuffer.SemaphoreKey()));
     arguments.emplace_back(text);
-    arguments.emplace_back("mm=" + frameFilePath);
-    std::snprintf(text, sizeof text, "ms=%lu", static_cast<unsigned long>(frameFileSize));
+    arguments.emplace_back("mm=" + s.frameBuffer.Path());
+    std::snprintf(text, sizeof text, "ms=%lu", static_cast<unsigned long>(s.frameBuffer.Size()));
     arguments.emplace_back(text);
-    arguments.emplace_back("ipc_name=" + ipcName);
+    arguments.emplace_back("ipc_name=" + s.queueName);
     ParamPairs secrets;
     for (int i = 0; i < count; ++i) {
         const std::string name = names[i] ? names[i] : "";
@@ -268,25 +267,31 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
 
     signal(SIGPIPE, SIG_IGN);
 
+    // The player's ends of the two pipes.
+    int eventWriteFd = -1;
+    int commandReadFd = -1;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         Say("failed to create read pipe. Reason: %s", std::strerror(errno));
-        return OpenFailed(true);
+        return OpenFailed(opening, true);
     }
-    eventReadFd = fds[0];
+    s.eventReadFd = fds[0];
     eventWriteFd = fds[1];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         Say("failed to create write pipe. Reason: %s", std::strerror(errno));
-        return OpenFailed(true);
+        CloseDescriptor(eventWriteFd);
+        return OpenFailed(opening, true);
     }
     commandReadFd = fds[0];
-    commandWriteFd = fds[1];
+    s.commandWriteFd = fds[1];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         Say("failed to create wake pipe. Reason: %s", std::strerror(errno));
-        return OpenFailed(true);
+        CloseDescriptor(eventWriteFd);
+        CloseDescriptor(commandReadFd);
+        return OpenFailed(opening, true);
     }
-    wakeReadFd = fds[0];
-    wakeWriteFd = fds[1];
+    s.wakeReadFd = fds[0];
+    s.wakeWriteFd = fds[1];
 
     const char* directory = workingPath.empty() ? nullptr : workingPath.c_str();
     sigset_t noSignals;
@@ -294,7 +299,9 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     const pid_t pid = fork();
     if (pid == -1) {
         Say("failed to create child process. Reason: %s", std::strerror(errno));
-        return OpenFailed(true);
+        CloseDescriptor(eventWriteFd);
+        CloseDescriptor(commandReadFd);
+        return OpenFailed(opening, true);
     }
     if (pid == 0) {
         // The child: only async-signal-safe calls from here on. The player
@@ -318,20 +325,28 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
         (void)!write(STDOUT_FILENO, line, used);
         _exit(0);
     }
-    playerPid = pid;
+    s.playerPid = pid;
     // The player's ends belong to the player: without the client's copies,
     // the event pipe ends when the player does.
     CloseDescriptor(eventWriteFd);
     CloseDescriptor(commandReadFd);
 
-    eventPipeEnded = false;
-    playbackStarted = false;
-    running = true;
-    try {
-        eventThread = std::thread(&FlashClient::PlayerCmdsThread, this);
-    } catch (const std::exception& error) {
-        Say("failed to create event thread. Reason: %s", error.what());
-        return OpenFailed(true);
+    // The event thread starts once the session is the client's and holds
+    // its thread handle (it waits for the session lock).
+    std::string threadFailure;
+    {
+        std::lock_guard<std::mutex> hold(sessionLock);
+        session = opening;
+        try {
+            s.eventThread = std::thread(&FlashClient::RunEvents, this, opening);
+        } catch (const std::exception& error) {
+            threadFailure = error.what();
+            session.reset();
+        }
+    }
+    if (!threadFailure.empty()) {
+        Say("failed to create event thread. Reason: %s", threadFailure.c_str());
+        return OpenFailed(opening, true);
     }
     return 1;
 }
@@ -341,15 +356,59 @@ void FlashClient::Close()
     Cleanup();
 }
 
-bool FlashClient::WaitForPlayerExit(int milliseconds)
+void FlashClient::Cleanup()
 {
-    if (playerPid == -1)
+    if (Session open = TakeSession()) {
+        Teardown(open);
+        return;
+    }
+    // Nothing is open: the lock of an absent semaphore fails, as it says.
+    Say("Semaphore lock failed. Reason: %s", std::strerror(EINVAL));
+}
+
+void FlashClient::Teardown(const Session& closing)
+{
+    OpenSession& s = *closing;
+    s.open = false;
+    Wake(s);
+
+    // One "STOP" per counted playback, 200 ms apart unless the player ends.
+    const int playbacks = s.playbackCount.exchange(0);
+    for (int i = 0; i < playbacks; ++i) {
+        WriteCommand(s, FormatLine(MakeCommand(protocol::CommandType::Stop)));
+        WaitForPlayerExit(s, kStopSpacingMs);
+    }
+    if (playbacks > 0)
+        WaitForPlayerExit(s, kPlayerEndGraceMs);
+
+    const bool locked = LockFrame(s);
+    if (s.eventThread.joinable()) {
+        if (s.eventThread.get_id() == std::this_thread::get_id())
+            s.eventThread.detach(); // closed from a listener call: it ends when the call returns
+        else
+            s.eventThread.join();
+    }
+    {
+        std::lock_guard<std::mutex> hold(s.commandLock);
+        CloseDescriptor(s.commandWriteFd);
+    }
+    if (locked)
+        ReleaseFrame(s);
+
+    StopPlayer(s);
+    s.frameBuffer.RemoveShared();
+    s.frameWaiter.RemoveName();
+}
+
+bool FlashClient::WaitForPlayerExit(OpenSession& s, int milliseconds)
+{
+    if (s.playerPid == -1)
         return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        const pid_t result = waitpid(playerPid, nullptr, WNOHANG);
-        if (result == playerPid || (result == -1 && errno == ECHILD)) {
-            playerPid = -1;
+        const pid_t result = waitpid(s.playerPid, nullptr, WNOHANG);
+        if (result == s.playerPid || (result == -1 && errno == ECHILD)) {
+            s.playerPid = -1;
             return true;
         }
         const auto now = std::chrono::steady_clock::now();
@@ -360,102 +419,42 @@ bool FlashClient::WaitForPlayerExit(int milliseconds)
     }
 }
 
-void FlashClient::StopPlayer()
+void FlashClient::StopPlayer(OpenSession& s)
 {
-    if (playerPid == -1)
+    if (s.playerPid == -1)
         return;
     // End of input ends the player; give it the time to go by itself.
-    if (WaitForPlayerExit(kPlayerEndGraceMs))
+    if (WaitForPlayerExit(s, kPlayerEndGraceMs))
         return;
-    kill(playerPid, SIGINT);
-    if (WaitForPlayerExit(kSignalGraceMs))
+    kill(s.playerPid, SIGINT);
+    if (WaitForPlayerExit(s, kSignalGraceMs))
         return;
-    kill(playerPid, SIGKILL);
-    while (waitpid(playerPid, nullptr, 0) == -1 && errno == EINTR) {
+    kill(s.playerPid, SIGKILL);
+    while (waitpid(s.playerPid, nullptr, 0) == -1 && errno == EINTR) {
     }
-    playerPid = -1;
+    s.playerPid = -1;
 }
 
-void FlashClient::Cleanup()
+void FlashClient::Wake(OpenSession& s)
 {
-    running = false;
-    Wake();
-
-    // One "STOP" per counted playback, 200 ms apart unless the player ends.
-    const int playbacks = playbackCount.exchange(0);
-    for (int i = 0; i < playbacks; ++i) {
-        SendCommand(FormatLine(MakeCommand(protocol::CommandType::Stop)).c_str());
-        WaitForPlayerExit(kStopSpacingMs);
-    }
-    if (playbacks > 0)
-        WaitForPlayerExit(kPlayerEndGraceMs);
-
-    const bool locked = LockImage();
-
-    if (eventThread.joinable()) {
-        if (eventThread.get_id() == std::this_thread::get_id())
-            eventThread.detach(); // closed from a listener call
-        else
-            eventThread.join();
-    }
-    CloseDescriptor(eventReadFd);
-    CloseDescriptor(eventWriteFd);
-    CloseDescriptor(commandReadFd);
-    CloseDescriptor(commandWriteFd);
-    CloseDescriptor(wakeReadFd);
-    CloseDescriptor(wakeWriteFd);
-    eventBuffer = LineBuffer();
-    eventPipeEnded = false;
-
-    if (locked)
-        UnlockImage();
-
-    StopPlayer();
-
-    if (frameFileBase)
-        frame_file::Unmap(frameFileBase, frameFileSize);
-    CloseDescriptor(frameFileFd);
-    if (!frameFilePath.empty())
-        unlink(frameFilePath.c_str());
-    frameFilePath.clear();
-    frameFileBase = nullptr;
-    frameFileSize = 0;
-
-    if (semId != -1) {
-        frame_semaphore::Remove(semId);
-        semId = -1;
-    }
-    holdsImageLock = false;
-
-    frameWaiter.Close();
-    ipcName.clear();
-}
-
-void FlashClient::Wake()
-{
-    if (wakeWriteFd != -1) {
+    if (s.wakeWriteFd != -1) {
         const char byte = 1;
-        (void)!write(wakeWriteFd, &byte, 1);
+        (void)!write(s.wakeWriteFd, &byte, 1);
     }
 }
 
-void FlashClient::DrainWake()
+void FlashClient::DrainWake(OpenSession& s)
 {
     char bytes[64];
-    while (wakeReadFd != -1 && read(wakeReadFd, bytes, sizeof bytes) > 0) {
+    while (s.wakeReadFd != -1 && read(s.wakeReadFd, bytes, sizeof bytes) > 0) {
     }
 }
 
-bool FlashClient::WaitForWake(int milliseconds)
+bool FlashClient::WaitForWake(OpenSession& s, int milliseconds)
 {
-    if (wakeReadFd == -1) {
-        if (milliseconds > 0)
-            usleep(static_cast<useconds_t>(milliseconds) * 1000);
-        return false;
-    }
-    pollfd wake = {wakeReadFd, POLLIN, 0};
+    pollfd wake = {s.wakeReadFd, POLLIN, 0};
     const bool woken = poll(&wake, 1, milliseconds) > 0;
-    DrainWake();
+    DrainWake(s);
     return woken;
 }
 
@@ -464,14 +463,15 @@ bool FlashClient::WaitForWake(int milliseconds)
 void FlashClient::SetListener(IFlashPlayerListener* newListener)
 {
     listener = newListener;
-    Wake();
+    if (Session open = CurrentSession())
+        Wake(*open);
 }
 
 void FlashClient::SetDestPitch(int pitch)
 {
     destPitch = pitch;
-    if (frameFileBase)
-        Header().SetDestPitch(pitch);
+    if (Session open = CurrentSession())
+        open->frameBuffer.Header().SetDestPitch(pitch);
 }
 
 void FlashClient::SetCrop(int left, int top, int right, int bottom)
@@ -480,13 +480,14 @@ void FlashClient::SetCrop(int left, int top, int right, int bottom)
     cropTop = top;
     cropRight = right;
     cropBottom = bottom;
-    if (!frameFileBase)
+    Session open = CurrentSession();
+    if (!open)
         return;
-    const bool locked = LockImage();
+    const bool locked = LockFrame(*open);
     const int32_t crop[4] = {left, top, right, bottom};
-    Header().SetCrop(crop);
+    open->frameBuffer.Header().SetCrop(crop);
     if (locked)
-        UnlockImage();
+        ReleaseFrame(*open);
 }
 
 void FlashClient::SetWorkingPath(const char* path)
@@ -554,47 +555,86 @@ void FlashClient::SendCommand(const char* line)
 {
     if (!line)
         return;
-    (void)!write(commandWriteFd, line, std::strlen(line));
-    (void)fsync(commandWriteFd);
+    if (Session open = CurrentSession())
+        WriteCommand(*open, line);
+}
+
+void FlashClient::WriteCommand(OpenSession& s, const std::string& line)
+{
+    std::lock_guard<std::mutex> hold(s.commandLock);
+    if (s.commandWriteFd == -1)
+        return;
+    (void)!write(s.commandWriteFd, line.data(), line.size());
+    (void)fsync(s.commandWriteFd);
 }
 
 // Frame access.
 
-bool FlashClient::LockImage()
+bool FlashClient::LockFrame(OpenSession& s)
 {
-    if (frame_semaphore::Lock(semId, kImageLockTimeoutMs)) {
-        holdsImageLock = true;
+    if (s.frameBuffer.Lock(kImageLockTimeoutMs))
         return true;
-    }
     Say("Semaphore lock failed. Reason: %s", std::strerror(errno));
     return false;
 }
 
+void FlashClient::ReleaseFrame(OpenSession& s)
+{
+    if (!s.frameBuffer.Unlock())
+        Say("Semaphore release failed. Reason: %s", std::strerror(errno));
+}
+
+bool FlashClient::LockImage()
+{
+    Session open = CurrentSession();
+    if (!open) {
+        Say("Semaphore lock failed. Reason: %s", std::strerror(EINVAL));
+        return false;
+    }
+    if (!LockFrame(*open))
+        return false;
+    std::lock_guard<std::mutex> hold(sessionLock);
+    lockedSession = open;
+    return true;
+}
+
 void FlashClient::UnlockImage()
 {
-    if (!holdsImageLock.exchange(false))
-        return;
-    if (!frame_semaphore::Unlock(semId))
-        Say("Semaphore release failed. Reason: %s", std::strerror(errno));
+    Session locked;
+    {
+        std::lock_guard<std::mutex> hold(sessionLock);
+        locked = std::move(lockedSession);
+    }
+    if (locked)
+        ReleaseFrame(*locked);
+}
+
+bool FlashClient::HoldsImageLock() const
+{
+    std::lock_guard<std::mutex> hold(sessionLock);
+    return lockedSession != nullptr;
 }
 
 void* FlashClient::GetImage() const
 {
-    if (!frameFileBase)
+    Session open = CurrentSession();
+    if (!open)
         return nullptr;
     if (useXComposite)
-        return reinterpret_cast<void*>(static_cast<uintptr_t>(Header().WindowId()));
-    return frameFileBase + kFrameHeaderSize;
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(open->frameBuffer.Header().WindowId()));
+    return open->frameBuffer.Pixels();
 }
 
 int FlashClient::GetWidth() const
 {
-    return frameFileBase ? Header().Width() : 0;
+    Session open = CurrentSession();
+    return open ? open->frameBuffer.Header().Width() : 0;
 }
 
 int FlashClient::GetHeight() const
 {
-    return frameFileBase ? Header().Height() : 0;
+    Session open = CurrentSession();
+    return open ? open->frameBuffer.Header().Height() : 0;
 }
 
 int FlashClient::GetPitch() const
@@ -604,39 +644,89 @@ int FlashClient::GetPitch() const
 
 int FlashClient::GetDepth() const
 {
-    return frameFileBase ? Header().Depth() : 0;
+    Session open = CurrentSession();
+    return open ? open->frameBuffer.Header().Depth() : 0;
 }
 
-// Frame pacing and events.
+int FlashClient::GetPlaybackCount() const
+{
+    Session open = CurrentSession();
+    return open ? open->playbackCount.load() : 0;
+}
+
+pid_t FlashClient::GetPlayerPid() const
+{
+    Session open = CurrentSession();
+    return open ? open->playerPid : -1;
+}
+
+std::string FlashClient::GetFrameFilePath() const
+{
+    Session open = CurrentSession();
+    return open ? open->frameBuffer.Path() : std::string();
+}
+
+int FlashClient::GetSemaphoreId() const
+{
+    Session open = CurrentSession();
+    return open ? open->frameBuffer.SemaphoreId() : -1;
+}
+
+key_t FlashClient::GetSemaphoreKey() const
+{
+    Session open = CurrentSession();
+    return open ? open->frameBuffer.SemaphoreKey() : 0;
+}
+
+std::string FlashClient::GetQueueName() const
+{
+    Session open = CurrentSession();
+    return open ? open->queueName : std::string();
+}
+
+int FlashClient::GetEventReadFd() const
+{
+    Session open = CurrentSession();
+    return open ? open->eventReadFd : -1;
+}
+
+// Frame pacing.
 
 bool FlashClient::FlashUpdate(int timeout)
 {
-    if (!frameFileBase)
+    Session open = CurrentSession();
+    if (!open)
         return false;
     const long long now = static_cast<long long>(time(nullptr));
     long long last = -1;
     if (!lastPingTime.compare_exchange_strong(last, now) && now - last > 2 &&
         lastPingTime.compare_exchange_strong(last, now))
-        SendCommand(FormatLine(MakeCommand(protocol::CommandType::Ping)).c_str());
-    return WaitForNewImage(timeout);
+        WriteCommand(*open, FormatLine(MakeCommand(protocol::CommandType::Ping)));
+    return WaitForNewImage(*open, timeout);
 }
 
 bool FlashClient::WaitForNewImage(int timeout)
 {
+    Session open = CurrentSession();
+    return open && WaitForNewImage(*open, timeout);
+}
+
+bool FlashClient::WaitForNewImage(OpenSession& s, int timeout)
+{
     std::string scratch;
-    if (frameWaiter.TimedWait(timeout, &scratch) == IPC_WAIT_NOT_OPEN)
+    if (s.frameWaiter.TimedWait(timeout, &scratch) == IPC_WAIT_NOT_OPEN)
         usleep(kUnopenedQueuePauseUs); // keeps the documented pacing
-    if (!frameFileBase)
+    if (!s.open)
         return false;
     IFlashPlayerListener* current = listener.load();
     if (kReadsNewFrameFlag) {
         // The flag is tested and cleared under the lock; the host is called
         // after the release, so that it can lock the image itself.
-        const bool locked = LockImage();
-        const bool fresh = Header().TakeNewFrameFlag();
+        const bool locked = LockFrame(s);
+        const bool fresh = s.frameBuffer.Header().TakeNewFrameFlag();
         if (locked)
-            UnlockImage();
-        if (fresh && current)
+            ReleaseFrame(s);
+        if (fresh && current && s.open)
             current->OnNewFrame();
         return fresh;
     }
@@ -645,73 +735,82 @@ bool FlashClient::WaitForNewImage(int timeout)
     return true;
 }
 
-int FlashClient::WaitForPlayerEvent(int timeout)
+// The event thread. It touches the client only while its session is open:
+// a close from one of its own listener calls leaves it the session alone.
+
+void FlashClient::RunEvents(Session running)
 {
-    if (!listener.load())
-        return 0;
-    if (eventReadFd == -1) {
-        // Not open: nothing to read.
-        usleep(kIdleEventPauseMs * 1000);
-        return 0;
+    // Open hands over the thread handle under the session lock.
+    { std::lock_guard<std::mutex> wait(sessionLock); }
+    OpenSession& s = *running;
+    while (s.open) {
+        if (!listener.load()) {
+            // Events stay unread until the host sets a listener.
+            WaitForWake(s, 1000);
+            continue;
+        }
+        WaitForPlayerEvent(s, 1000000);
     }
-    if (eventPipeEnded) {
+}
+
+int FlashClient::WaitForPlayerEvent(OpenSession& s, int timeout)
+{
+    if (s.eventPipeEnded) {
         // The player is gone and nothing more can come; wait to be woken.
-        WaitForWake(timeout < 0 ? -1 : timeout / 1000);
+        WaitForWake(s, timeout < 0 ? -1 : timeout / 1000);
         return 0;
     }
     bool arrived = false;
     bool ended = false;
-    pollfd fds[2] = {{eventReadFd, POLLIN, 0}, {wakeReadFd, POLLIN, 0}};
+    pollfd fds[2] = {{s.eventReadFd, POLLIN, 0}, {s.wakeReadFd, POLLIN, 0}};
     const timespec limit = {timeout / 1000000, static_cast<long>(timeout % 1000000) * 1000L};
-    const int ready = ppoll(fds, wakeReadFd != -1 ? 2 : 1, timeout < 0 ? nullptr : &limit, nullptr);
+    const int ready = ppoll(fds, 2, timeout < 0 ? nullptr : &limit, nullptr);
     if (ready > 0 && fds[1].revents)
-        DrainWake();
+        DrainWake(s);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        const ssize_t count = read(eventReadFd, eventBuffer.WritePointer(), eventBuffer.Room());
+        const ssize_t count = read(s.eventReadFd, s.eventBuffer.WritePointer(), s.eventBuffer.Room());
         if (count > 0) {
-            eventBuffer.Commit(static_cast<size_t>(count));
+            s.eventBuffer.Commit(static_cast<size_t>(count));
             arrived = true;
         } else if (count == 0) {
-            eventPipeEnded = true;
+            s.eventPipeEnded = true;
             ended = true;
         }
     }
-    if (!running)
+    if (!s.open)
         return 0;
-    eventBuffer.TakeLines([this](const char* line) {
-        if (running)
-            ProcessCommand(line);
+    s.eventBuffer.TakeLines([&](const char* line) {
+        if (s.open)
+            ProcessCommand(s, line);
     });
-    if (ended && running) {
+    if (ended && s.open) {
         // The player is gone: the playbacks it counted have ended, and a
         // player that never started one (it failed to run or died first)
         // has ended too, or its host would wait for it for ever.
-        const bool counted = playbackCount.exchange(0) > 0;
-        if (counted || !playbackStarted) {
+        const bool counted = s.playbackCount.exchange(0) > 0;
+        if (counted || !s.playbackStarted) {
             if (IFlashPlayerListener* current = listener.load())
                 current->OnPlaybackEnded();
         }
     }
-    if (!arrived && !ended)
-        WaitForWake(kIdleEventPauseMs);
+    if (!arrived && !ended && s.open)
+        WaitForWake(s, kIdleEventPauseMs);
     return arrived ? 1 : 0;
 }
 
-void FlashClient::ProcessCommand(const char* line)
+void FlashClient::ProcessCommand(OpenSession& s, const char* line)
 {
-    if (!line)
-        return;
     const protocol::Event event = protocol::ParseEvent(line);
     IFlashPlayerListener* current = listener.load();
     using protocol::EventType;
     switch (event.type) {
     case EventType::End:
-        if (--playbackCount <= 0 && current)
+        if (--s.playbackCount <= 0 && current)
             current->OnPlaybackEnded();
         break;
     case EventType::Start:
-        ++playbackCount;
-        playbackStarted = true;
+        ++s.playbackCount;
+        s.playbackStarted = true;
         if (current)
             current->OnPlaybackStarted();
         break;
@@ -721,8 +820,7 @@ void FlashClient::ProcessCommand(const char* line)
             Say("frame size %dx%d does not fit the frame buffer", event.value, event.second);
             break;
         }
-        if (frameFileBase)
-            Header().SetSize(event.value, event.second, event.value * 4);
+        s.frameBuffer.Header().SetSize(event.value, event.second, event.value * 4);
         if (current)
             current->OnConfigChange(event.value, event.second);
         break;
@@ -772,17 +870,5 @@ void FlashClient::ProcessCommand(const char* line)
         default:
             break; // unmatched lines are dropped
         }
-    }
-}
-
-void FlashClient::PlayerCmdsThread(FlashClient* client)
-{
-    while (client->running) {
-        if (!client->listener.load()) {
-            // Events stay unread until the host sets a listener.
-            client->WaitForWake(1000);
-            continue;
-        }
-        client->WaitForPlayerEvent(1000000);
     }
 }

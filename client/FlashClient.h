@@ -1,20 +1,24 @@
 #pragma once
 
-// FlashClient: one player process driven by the host (Parts 6.1 and 6.2).
-// The host reaches it through the exported Flash functions (FlashExports.cpp);
-// the class itself is exported too.
+// FlashClient: one player process driven by the host. The host reaches it
+// through the exported Flash functions (FlashExports.cpp); the class itself
+// is exported too.
+//
+// Threads: the host's threads call every public operation; the event thread
+// (one per open client) reads the event pipe and calls the listener. What an
+// Open makes lives in an OpenSession that each call holds while it runs, so
+// a Close from any thread, a listener call included, is safe, and every call
+// on a closed client does nothing.
 
 #include "flashclient.h"
 
-#include "FrameBuffer.h"
-#include "IpcEvent.h"
-#include "LineBuffer.h"
+#include "OpenSession.h"
 
 #include <atomic>
-#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 
 class FLASHCLIENT_API FlashClient {
 public:
@@ -60,67 +64,57 @@ public:
     bool IsPaused() const { return false; }
     bool IsDone() const { return false; }
 
-    // Frame pacing and events.
+    // Frame pacing.
     bool FlashUpdate(int timeout);
     bool WaitForNewImage(int timeout);
-    int WaitForPlayerEvent(int timeout);
-    void ProcessCommand(const char* line);
-    static void PlayerCmdsThread(FlashClient* client);
 
     // What the client holds, for diagnostics and tests.
     int GetDestPitch() const { return destPitch; }
-    int GetPlaybackCount() const { return playbackCount; }
-    pid_t GetPlayerPid() const { return playerPid; }
-    const std::string& GetFrameFilePath() const { return frameFilePath; }
-    int GetSemaphoreId() const { return semId; }
-    key_t GetSemaphoreKey() const { return semKey; }
-    const std::string& GetQueueName() const { return ipcName; }
-    bool IsOpen() const { return frameFileBase != nullptr; }
-    bool HoldsImageLock() const { return holdsImageLock; }
+    int GetPlaybackCount() const;
+    pid_t GetPlayerPid() const;
+    std::string GetFrameFilePath() const;
+    int GetSemaphoreId() const;
+    key_t GetSemaphoreKey() const;
+    std::string GetQueueName() const;
+    bool IsOpen() const { return CurrentSession() != nullptr; }
+    bool HoldsImageLock() const;
     // The client end of the event pipe (read by the event thread only while
     // a listener is set).
-    int GetEventReadFd() const { return eventReadFd; }
+    int GetEventReadFd() const;
 
 private:
-    FrameHeaderView Header() const;
-    int OpenFailed(bool tellListener);
-    bool WaitForPlayerExit(int milliseconds);
-    void StopPlayer();
-    void Wake();
-    void DrainWake();
-    bool WaitForWake(int milliseconds);
+    using Session = std::shared_ptr<OpenSession>;
 
-    std::string ipcName;
-    IpcEventWaiter frameWaiter;
-    int semId = -1;
-    key_t semKey = 0;
-    unsigned char* frameFileBase = nullptr;
+    Session CurrentSession() const;
+    // The open session, which the client then no longer holds.
+    Session TakeSession();
+    int OpenFailed(const Session& session, bool tellListener);
+    void Teardown(const Session& session);
+    bool WaitForPlayerExit(OpenSession& session, int milliseconds);
+    void StopPlayer(OpenSession& session);
+    void WriteCommand(OpenSession& session, const std::string& line);
+    bool LockFrame(OpenSession& session);
+    void ReleaseFrame(OpenSession& session);
+    bool WaitForNewImage(OpenSession& session, int timeout);
+
+    // The event thread's.
+    void RunEvents(Session session);
+    int WaitForPlayerEvent(OpenSession& session, int timeout);
+    void ProcessCommand(OpenSession& session, const char* line);
+    static void Wake(OpenSession& session);
+    static void DrainWake(OpenSession& session);
+    static bool WaitForWake(OpenSession& session, int milliseconds);
+
+    // Set before Open, used by the next one.
     int destPitch = 2560;
     std::string workingPath;
-    int eventReadFd = -1;
-    int eventWriteFd = -1;
-    int commandReadFd = -1;
-    int commandWriteFd = -1;
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
-    std::atomic<int> playbackCount{0};
-    // A "START" came from this player since Open.
-    std::atomic<bool> playbackStarted{false};
-    pid_t playerPid = -1;
-    std::thread eventThread;
-    std::atomic<IFlashPlayerListener*> listener{nullptr};
-    std::atomic<bool> running{false};
-    size_t frameFileSize = 0;
-    int frameFileFd = -1;
-    std::string frameFilePath;
-    LineBuffer eventBuffer;
     bool useXComposite = false;
+    std::atomic<IFlashPlayerListener*> listener{nullptr};
 
-    // Whether the client holds the frame-buffer semaphore (an unlock after a
-    // failed lock must not add to it).
-    std::atomic<bool> holdsImageLock{false};
-    // End of file seen on the event pipe.
-    bool eventPipeEnded = false;
-    // Wakes the event thread at once (Close, SetListener).
-    int wakeReadFd = -1;
-    int wakeWriteFd = -1;
+    mutable std::mutex sessionLock;
+    Session session;
+    // The session whose frame lock the host took with LockImage: its
+    // mapping stays until the host unlocks, even across a close.
+    Session lockedSession;
 };

@@ -5,7 +5,6 @@
 #include "ScriptPlayerBridge.h"
 
 #include <curl/curl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -71,14 +70,7 @@ void PluginManager::DetachFrameBuffer()
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     if (manager->GetGlobalSurface() == GetImageRenderAddress())
         manager->SetGlobalSurface(nullptr, 0, 0);
-    frameFilePath.clear();
-    if (frameFileFd != -1)
-        close(frameFileFd);
-    if (frameFileBase)
-        munmap(frameFileBase, frameFileSize);
-    frameFileBase = nullptr;
-    frameFileSize = 0;
-    frameFileFd = -1;
+    frameOutput.Detach();
 }
 
 void PluginManager::Lock()

@@ -5,7 +5,7 @@
 #include "CookieJar.h"
 #include "CommandReader.h"
 #include "ElementWindows.h"
-#include "FrameBuffer.h"
+#include "FrameOutput.h"
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
@@ -29,14 +29,6 @@ class Browser;
 class KestuWindow;
 class KestuWindowManager;
 class StartupParameters;
-
-// Pixels handed to the frame: rows of width 32-bit pixels, pitch bytes apart.
-struct PixelBlock {
-    const uint8_t* pixels;
-    int width;
-    int height;
-    int pitch;
-};
 
 // The player: start-up, the host's commands, status events to the host, and
 // the frames it composes into the host's shared frame buffer.
@@ -202,7 +194,6 @@ private:
     CookieJar cookieJar;
     std::string url;
     std::string ipcName;
-    IpcEventPoster imagePoster;
     std::atomic<bool> quitRequested{false};
     bool documentLoaded = false;
     bool actionsLoaded = false;
@@ -214,13 +205,10 @@ private:
     int preloaderWidth = 640;
     int preloaderHeight = 360;
     bool contentRendered = false;
-    int semId = 0;
     key_t semKey = -1;
     size_t frameFileSize = 0;
     std::string frameFilePath;
-    int frameFileFd = -1;
-    uint8_t* frameFileBase = nullptr;
-    FrameHeaderLayout frameLayout = NativeFrameHeaderLayout();
+    FrameOutput frameOutput;
     // The frame geometry of the last ConfigChange.
     int frameWidth = 0;
     int frameHeight = 0;
@@ -244,7 +232,6 @@ private:
     OSGK::Browser* preloaderBrowser = nullptr;
     std::string userAgent;
     bool browserMode = false;
-    bool imageLocked = false;
     // When the page pixels were last copied (monotonic microseconds).
     gint64 lastPagePaint = 0;
     // When the page's engine process ended lately (monotonic microseconds).

@@ -97,7 +97,7 @@ void PluginManager::SetCanSetVolume(bool on)
 // neither set up nor announced.
 void PluginManager::ConfigChange(int width, int height)
 {
-    if (!frameFileBase || !FrameFits(width, height, frameFileSize)) {
+    if (!frameOutput.Fits(width, height)) {
         std::fprintf(stderr, "CONFIG %d %d refused: it does not fit the frame buffer\n", width, height);
         return;
     }
@@ -107,7 +107,7 @@ void PluginManager::ConfigChange(int width, int height)
     KestuWindowManager::GetInstance()->SetGlobalSurface(GetImageRenderAddress(), width * 4, height);
     frameWidth = width;
     frameHeight = height;
-    std::memset(GetImageRenderAddress(), 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    frameOutput.Clear(width, height);
     SendEvent(EventType::Config, width, height);
     if (locked)
         UnlockImageRender();

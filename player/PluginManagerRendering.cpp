@@ -9,37 +9,26 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// The host may hold the frame this long before the player writes anyway.
-constexpr int kFrameLockTimeoutMs = 2000;
-
-} // namespace
-
 bool PluginManager::LockImageRender()
 {
-    imageLocked = frameFileBase && frame_semaphore::Lock(semId, kFrameLockTimeoutMs);
-    return imageLocked;
+    return frameOutput.Lock();
 }
 
 void PluginManager::UnlockImageRender()
 {
-    if (frameFileBase && frame_semaphore::Unlock(semId))
-        imageLocked = false;
+    frameOutput.Unlock();
 }
 
 uint8_t* PluginManager::GetImageRenderAddress() const
 {
-    return frameFileBase ? frameFileBase + kFrameHeaderSize : nullptr;
+    return frameOutput.Pixels();
 }
 
-// The 64-bit header also carries a finished-frame flag for the host.
+// Called after pixels were written through the window manager's surface.
 void PluginManager::PostImageUpdated()
 {
-    if (frameFileBase)
-        FrameHeaderView(frameFileBase, frameLayout).RaiseNewFrameFlag();
-    if (imagePoster.IsOpen())
-        imagePoster.Post(nullptr);
+    frameOutput.MarkChanged();
+    frameOutput.Announce();
 }
 
 bool PluginManager::LockRegion()
@@ -88,7 +77,7 @@ std::vector<KestuWindow*> PluginManager::WindowsToCompose(KestuWindowManager* ma
 
 void PluginManager::RenderWidgets()
 {
-    if (!frameFileBase || (!documentLoaded && renderBrowser))
+    if (!frameOutput.IsAttached() || (!documentLoaded && renderBrowser))
         return;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     KestuWindowManager::ScopedLock registry(manager);
@@ -110,8 +99,10 @@ void PluginManager::RenderWidgets()
             window->Render(renderBrowser);
         }
     }
+    // A window's own pixels were announced when they were drawn; what is
+    // left is a page painted since the last signal.
     if (updated)
-        PostImageUpdated();
+        frameOutput.Announce();
     KestuWindow* shown = renderBrowser ? manager->GetMainWindow() : manager->GetActiveWindow();
     if (shown)
         RecordShownWindow(shown);
@@ -122,8 +113,8 @@ void PluginManager::RenderWidgets()
 void PluginManager::RecordShownWindow(KestuWindow* window)
 {
     const unsigned long xid = window->GetNativePort();
-    if (xid && frameFileBase)
-        FrameHeaderView(frameFileBase, frameLayout).SetWindowId(xid);
+    if (xid)
+        frameOutput.SetWindowId(xid);
 }
 
 gboolean PluginManager::PaintBrowserMainTimerCallback(gpointer data)
@@ -143,9 +134,10 @@ void PluginManager::PaintBrowserMain()
         if (renderBrowser) {
             const bool locked = LockImageRender();
             const PixelBlock page = {pixels, browserWidth, browserHeight, browserWidth * 4};
-            if (useXComposite)
+            if (useXComposite) {
                 ShowPageInMainWindow(page);
-            else
+                frameOutput.MarkChanged();
+            } else
                 WritePixelsToFrame(page);
             if (locked)
                 UnlockImageRender();
@@ -175,26 +167,9 @@ void PluginManager::RenderPreloader()
         UnlockImageRender();
 }
 
-// Copies a picture to the start of the frame pixels, rows width × 4 bytes
-// apart. A picture that does not fit the frame buffer is refused.
 bool PluginManager::WritePixelsToFrame(const PixelBlock& block)
 {
-    if (!block.pixels || !frameFileBase)
-        return false;
-    if (!FrameFits(block.width, block.height, frameFileSize) || block.pitch < block.width * 4) {
-        std::fprintf(stderr, "%d x %d pixels refused: they do not fit the frame buffer\n", block.width,
-                     block.height);
-        return false;
-    }
-    const size_t rowBytes = static_cast<size_t>(block.width) * 4;
-    uint8_t* target = GetImageRenderAddress();
-    if (static_cast<size_t>(block.pitch) == rowBytes) {
-        std::memcpy(target, block.pixels, rowBytes * static_cast<size_t>(block.height));
-        return true;
-    }
-    for (int row = 0; row < block.height; ++row)
-        std::memcpy(target + row * rowBytes, block.pixels + static_cast<size_t>(row) * block.pitch, rowBytes);
-    return true;
+    return frameOutput.Write(block);
 }
 
 // Compositing mode: the host shows the main window's X window itself.

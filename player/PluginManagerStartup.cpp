@@ -46,8 +46,6 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
     earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
 
-    if (!ipcName.empty())
-        imagePoster.Init(ipcName, false);
     if (!AttachFrameBuffer()) {
         StartIdleInputWatch();
         return;
@@ -105,35 +103,12 @@ StartupParameters PluginManager::RecordParameters(int count, const char* const* 
     return parameters;
 }
 
-// Attaches the host's semaphore and frame-buffer file. A file shorter than
-// the size the host named is refused: writing past its end would kill the
-// player.
+// Opens the frame-signal queue and attaches the host's semaphore and
+// frame-buffer file. A file shorter than the size the host named is refused:
+// writing past its end would kill the player.
 bool PluginManager::AttachFrameBuffer()
 {
-    if (semKey == -1 || frameFilePath.empty() || frameFileSize == 0)
-        return false;
-    semId = frame_semaphore::Attach(semKey);
-    if (semId == -1)
-        return false;
-    frameFileFd = open(frameFilePath.c_str(), O_RDWR | O_CLOEXEC);
-    struct stat file = {};
-    if (frameFileFd == -1 || fstat(frameFileFd, &file) != 0) {
-        DeInit();
-        return false;
-    }
-    if (static_cast<uint64_t>(file.st_size) < frameFileSize || frameFileSize < kFrameHeaderSize) {
-        std::fprintf(stderr, "frame buffer %s holds %lld bytes, not the %zu given\n", frameFilePath.c_str(),
-                     static_cast<long long>(file.st_size), frameFileSize);
-        DeInit();
-        return false;
-    }
-    frameFileBase = static_cast<uint8_t*>(frame_file::Map(frameFileFd, frameFileSize));
-    if (!frameFileBase) {
-        DeInit();
-        return false;
-    }
-    frameLayout = FrameHeaderLayoutFromEnvironment();
-    return true;
+    return frameOutput.Attach(semKey, frameFilePath, frameFileSize, ipcName, FrameHeaderLayoutFromEnvironment());
 }
 
 void PluginManager::InstallTimers()

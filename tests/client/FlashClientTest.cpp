@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <mqueue.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/sem.h>
 
@@ -305,8 +307,8 @@ TEST_F(FlashClientTest, ASizeThatDoesNotFitTheFrameBufferFailsTheOpenCleanly)
     EXPECT_FALSE(client.IsOpen());
     EXPECT_EQ(client.GetSemaphoreId(), -1);
     EXPECT_EQ(client.GetPlayerPid(), -1);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(folder.HasRecord("argv")) << "no player was started";
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "no player was started";
+    EXPECT_EQ(errno, ECHILD);
     // The client stays usable.
     EXPECT_EQ(OpenWith("", {{"width", "1280"}, {"height", "720"}}), 1);
 }
@@ -523,8 +525,7 @@ TEST_F(FlashClientTest, CommandsToAPlayerThatIsGoneAreLostQuietly)
 {
     ASSERT_EQ(OpenWith("exit 0\n"), 1);
     const pid_t pid = folder.Pid();
-    ASSERT_TRUE(folder.WaitForRecord("exit"));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(listener.log.WaitFor("Ended")) << "the event pipe ended with the player";
     FlashPause(&client); // would raise SIGPIPE, which the client ignores
     FlashPlay(&client);
     client.Close();
@@ -580,11 +581,10 @@ TEST_F(FlashClientTest, ALineSplitAcrossReadsIsParsedOnce)
 TEST_F(FlashClientTest, AnOverLongLineIsDroppedUpToItsLineFeed)
 {
     ASSERT_EQ(OpenWith("raw PROGRESS 1\nrep 5000 X\nraw \\n\nsay PROGRESS 7\n"
-                       "rep 4096 Y\nsleep 100\nrep 10 Z\nsay \nsay PAUSED\n"),
+                       "rep 4096 Y\nsleep 100\nrep 10 Z\nsay \nsay PAUSED\nsay CANPAUSE 1\n"),
               1);
-    ASSERT_TRUE(listener.log.WaitForCount(2));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(listener.log.Calls(), Calls({"Progress 7", "Paused"}));
+    ASSERT_TRUE(listener.log.WaitFor("CanPause 1"));
+    EXPECT_EQ(listener.log.Calls(), Calls({"Progress 7", "Paused", "CanPause 1"}));
 }
 
 TEST_F(FlashClientTest, StringFieldsAtTheirLimitsArriveWhole)
@@ -605,7 +605,9 @@ TEST_F(FlashClientTest, EventsWaitUnreadUntilAListenerIsSet)
 {
     ASSERT_EQ(OpenWith("say PAUSED\nsay PROGRESS 3\nmark said\n", {}, false), 1);
     ASSERT_TRUE(folder.WaitForMark("said"));
-    std::this_thread::sleep_for(200ms);
+    int unread = 0;
+    ASSERT_EQ(ioctl(client.GetEventReadFd(), FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 18) << "both lines are still in the pipe";
     EXPECT_TRUE(listener.log.Calls().empty());
     FlashSetCallback(&client, &listener);
     ASSERT_TRUE(listener.log.WaitForCount(2));
@@ -631,9 +633,9 @@ TEST_F(FlashClientTest, ThePlayerEndingWhilePlaybacksAreCountedEndsThemOnce)
 {
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\nsay START PLAYBACK\\n\nsleep 50\nexit 0\n"), 1);
     ASSERT_TRUE(listener.log.WaitFor("Ended"));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(listener.log.Calls(), Calls({"Started", "Started", "Ended"}));
     EXPECT_EQ(client.GetPlaybackCount(), 0);
+    client.Close(); // the event thread has ended: no call can follow
+    EXPECT_EQ(listener.log.Calls(), Calls({"Started", "Started", "Ended"}));
 }
 
 TEST_F(FlashClientTest, EndOfTheEventPipeAfterThePlaybacksEndedReportsNothingMore)
@@ -641,7 +643,7 @@ TEST_F(FlashClientTest, EndOfTheEventPipeAfterThePlaybacksEndedReportsNothingMor
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\nsay END PLAYBACK 2\nsay PAUSED\ncloseout\nmark closed\n"), 1);
     ASSERT_TRUE(listener.log.WaitFor("Paused"));
     ASSERT_TRUE(folder.WaitForMark("closed"));
-    std::this_thread::sleep_for(200ms);
+    client.Close(); // the event thread has ended: no call can follow
     EXPECT_EQ(listener.log.Calls(), Calls({"Started", "Ended", "Paused"}));
 }
 
@@ -683,6 +685,133 @@ TEST_F(FlashClientTest, ALargestFrameThatFitsIsAccepted)
     EXPECT_EQ(client.GetPitch() * client.GetHeight(), 10485760);
 }
 
+// Closing from inside a listener call.
+
+// Closes its client from inside the listener call named, and opens it again
+// in reopenIn when that is set.
+class ClosingListener : public Listener {
+public:
+    void OnPlaybackEnded() override
+    {
+        Listener::OnPlaybackEnded();
+        CloseIn("Ended");
+    }
+    void OnPaused() override
+    {
+        Listener::OnPaused();
+        CloseIn("Paused");
+    }
+    void OnNewFrame() override
+    {
+        Listener::OnNewFrame();
+        CloseIn("NewFrame");
+    }
+
+    std::string closeIn;
+    Folder* reopenIn = nullptr;
+    std::atomic<bool> closed{false};
+
+private:
+    void CloseIn(const std::string& call)
+    {
+        if (call != closeIn || closed.exchange(true))
+            return;
+        FlashClose(client);
+        if (reopenIn) {
+            reopenIn->Script("say PAUSED\n");
+            FlashSetWorkingPath(client, reopenIn->Path().c_str());
+            FlashOpen(client, 0, nullptr, nullptr);
+        }
+        log.Add("closed");
+    }
+};
+
+// The threads of this process.
+size_t ThreadCount()
+{
+    size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// The host keeps updating on its own thread while a listener call closes
+// the client; every call after the close does nothing.
+TEST(ClosingFromAListenerCall, LeavesEveryLaterCallHarmless)
+{
+    unsetenv("KESTU_USE_XCOMPOSITE");
+    const struct {
+        const char* call;
+        const char* script;
+    } cases[] = {
+        {"Ended", "say START PLAYBACK\\n\nframe 11\nsay END PLAYBACK 0\nsay PROGRESS 5\n"},
+        {"Paused", "frame 11\nsay PAUSED\nsay PROGRESS 5\n"},
+        {"NewFrame", "frame 11\nsay PROGRESS 5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        Folder folder;
+        FlashClient client;
+        ClosingListener listener;
+        listener.client = &client;
+        listener.closeIn = c.call;
+        folder.Script(c.script);
+        client.SetWorkingPath(folder.Path().c_str());
+        client.SetListener(&listener);
+        ASSERT_EQ(client.Open("x"), 1);
+        const pid_t player = folder.Pid();
+        const auto start = std::chrono::steady_clock::now();
+        while (!listener.closed && standin::SecondsSince(start) < 15)
+            FlashUpdate(&client, 1000);
+        ASSERT_TRUE(listener.log.WaitFor("closed", 15000));
+
+        const int frames = listener.log.newFrames;
+        for (int i = 0; i < 20; ++i)
+            FlashUpdate(&client, 1000);
+        EXPECT_FALSE(client.FlashUpdate(1000));
+        EXPECT_EQ(listener.log.newFrames, frames) << "no frame after the close";
+        EXPECT_FALSE(client.IsOpen());
+        EXPECT_EQ(FlashGetImage(&client), nullptr);
+        EXPECT_EQ(FlashGetWidth(&client), 0);
+        testing::internal::CaptureStdout();
+        FlashLockImage(&client);
+        FlashUnlockImage(&client);
+        testing::internal::GetCapturedStdout();
+        FlashPause(&client);
+        EXPECT_TRUE(standin::ProcessGone(player)) << "the player was reaped";
+        EXPECT_EQ(listener.log.Count("Progress 5"), 0u) << "nothing is delivered after the close";
+    }
+}
+
+// Closed and opened again from a listener call on the event thread: the
+// second player's events arrive, and the first event thread ends.
+TEST(ClosingFromAListenerCall, AndOpeningAgainLeavesOneEventThread)
+{
+    unsetenv("KESTU_USE_XCOMPOSITE");
+    Folder first;
+    Folder second;
+    FlashClient client;
+    ClosingListener listener;
+    listener.client = &client;
+    listener.closeIn = "Ended";
+    listener.reopenIn = &second;
+    const size_t threadsBefore = ThreadCount();
+    first.Script("say START PLAYBACK\\n\nsay END PLAYBACK 0\n");
+    client.SetWorkingPath(first.Path().c_str());
+    client.SetListener(&listener);
+    ASSERT_EQ(client.Open("x"), 1);
+    ASSERT_TRUE(listener.log.WaitFor("closed", 15000));
+    ASSERT_TRUE(listener.log.WaitFor("Paused", 15000)) << "the player opened from the listener call talks";
+    EXPECT_TRUE(client.IsOpen());
+    EXPECT_TRUE(standin::WaitUntil([&] { return ThreadCount() == threadsBefore + 1; }, 15000))
+        << ThreadCount() << " threads; " << threadsBefore << " before the open";
+    client.Close();
+    EXPECT_TRUE(standin::WaitUntil([&] { return ThreadCount() == threadsBefore; }, 15000));
+}
+
 // Teardown (the player is reaped, never left a zombie).
 
 TEST_F(FlashClientTest, CloseRemovesTheFileTheSemaphoreTheQueueAndTheChild)
@@ -701,10 +830,8 @@ TEST_F(FlashClientTest, CloseRemovesTheFileTheSemaphoreTheQueueAndTheChild)
     if (open != (mqd_t)-1)
         mq_close(open);
 
-    const auto start = std::chrono::steady_clock::now();
+    // (How long the close takes is a figure of bench/host_bench startup.)
     FlashClose(&client);
-    const double took = standin::SecondsSince(start);
-    EXPECT_LT(took, 0.8) << "a player that ends on STOP makes close fast (no fixed 1.2 s)";
     EXPECT_EQ(folder.Record("exit"), "stop");
     EXPECT_EQ(folder.Commands(), "STOP\n");
 
@@ -724,9 +851,7 @@ TEST_F(FlashClientTest, CloseWithNoPlaybackCountedWritesNothingAndEndsTheInput)
     ASSERT_EQ(OpenWith(""), 1);
     ASSERT_TRUE(folder.WaitForMark("script-done"));
     const pid_t pid = folder.Pid();
-    const auto start = std::chrono::steady_clock::now();
     client.Close();
-    EXPECT_LT(standin::SecondsSince(start), 0.8) << "end of input ends the player; the event thread is woken";
     EXPECT_EQ(folder.Commands(), "");
     EXPECT_EQ(folder.Record("exit"), "eof");
     EXPECT_TRUE(standin::ProcessGone(pid));

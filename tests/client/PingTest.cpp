@@ -17,24 +17,25 @@ TEST(Ping, TheFirstUpdateSendsNoneAndThenOneGoesOutAfterMoreThanTwoSeconds)
     ASSERT_EQ(FlashOpen(client, 0, nullptr, nullptr), 1);
     ASSERT_TRUE(folder.WaitForMark("script-done"));
     FlashUpdate(client, 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(folder.Commands(), "") << "the first update of the process sends no ping";
+    FlashPause(client); // a sentinel after whatever the update sent
+    ASSERT_TRUE(folder.WaitForCommands("PAUSE\n")) << "the first update of the process sends no ping: "
+                                                   << folder.Commands();
     // Whole seconds: the ping goes out between 2 and 3 seconds after the first
     // update; the next one not before 3 seconds after it.
     const auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point pinged{};
     while (standin::SecondsSince(start) < 3.1) {
         FlashUpdate(client, 50000);
-        if (pinged == std::chrono::steady_clock::time_point{} && folder.Commands() == "PING\n")
+        if (pinged == std::chrono::steady_clock::time_point{} && folder.Commands() == "PAUSE\nPING\n")
             pinged = std::chrono::steady_clock::now();
     }
-    EXPECT_TRUE(folder.WaitForCommands("PING\n"));
+    EXPECT_TRUE(folder.WaitForCommands("PAUSE\nPING\n"));
     ASSERT_NE(pinged, std::chrono::steady_clock::time_point{});
     const double after = std::chrono::duration<double>(pinged - start).count();
     EXPECT_GT(after, 0.9);
     EXPECT_LT(after, 3.2);
     FlashClose(client);
-    EXPECT_EQ(folder.Commands(), "PING\n") << "no STOP without a counted playback";
+    EXPECT_EQ(folder.Commands(), "PAUSE\nPING\n") << "no STOP without a counted playback";
 }
 
 } // namespace

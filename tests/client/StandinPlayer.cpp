@@ -47,7 +47,7 @@
 //   mark NAME         create mark-NAME
 //   exit CODE         end now
 
-#include "FrameBuffer.h"
+#include "SharedFrameBuffer.h"
 #include "IpcEvent.h"
 #include "Protocol.h"
 
@@ -84,9 +84,7 @@ std::atomic<bool> exitOnEof{true};
 std::atomic<bool> exitOnInt{true};
 int signalsFd = -1;
 
-int semId = -1;
-unsigned char* frameBase = nullptr;
-size_t frameSize = 0;
+SharedFrameBuffer frameBuffer;
 IpcEventPoster poster;
 
 std::string RecordPath(const std::string& name)
@@ -231,10 +229,6 @@ void Mark(const std::string& name)
     Record("mark-" + name, "");
 }
 
-FrameHeaderView Header()
-{
-    return FrameHeaderView(frameBase, FrameHeaderLayoutFromEnvironment());
-}
 
 void Attach(const std::vector<std::string>& arguments)
 {
@@ -254,15 +248,12 @@ void Attach(const std::vector<std::string>& arguments)
         else if (name == "ipc_name")
             ipcName = value;
     }
-    semId = sem.empty() ? -1 : frame_semaphore::Attach(static_cast<key_t>(std::strtoul(sem.c_str(), nullptr, 10)));
-    frameSize = std::strtoul(ms.c_str(), nullptr, 10);
-    const int fd = mm.empty() ? -1 : open(mm.c_str(), O_RDWR);
-    if (fd != -1) {
-        frameBase = static_cast<unsigned char*>(frame_file::Map(fd, frameSize));
-        close(fd);
-    }
+    const FrameBufferFailure failure =
+        frameBuffer.Attach(sem.empty() ? -1 : static_cast<key_t>(std::strtoul(sem.c_str(), nullptr, 10)), mm,
+                           std::strtoul(ms.c_str(), nullptr, 10), FrameHeaderLayoutFromEnvironment());
+    const bool semOk = !failure || failure.step != FrameBufferStep::FindSemaphore;
     const bool queueOk = !ipcName.empty() && poster.Init(ipcName, false);
-    Record("attach", std::string("sem=") + (semId != -1 ? "ok" : "fail") + " mm=" + (frameBase ? "ok" : "fail") +
+    Record("attach", std::string("sem=") + (semOk ? "ok" : "fail") + " mm=" + (frameBuffer.IsMapped() ? "ok" : "fail") +
                          " queue=" + (queueOk ? "ok" : "fail"));
 }
 
@@ -300,24 +291,23 @@ void RunStep(const std::string& line)
         std::string hex;
         unsigned long long windowId = 0;
         words >> hex >> windowId;
-        if (frameBase) {
-            const bool locked = frame_semaphore::Lock(semId, 2000);
-            FrameHeaderView header = Header();
+        if (frameBuffer.IsMapped()) {
+            frameBuffer.Lock(2000);
+            FrameHeaderView header = frameBuffer.Header();
             const long long bytes = static_cast<long long>(header.Width()) * header.Height() * 4;
-            if (FrameFits(header.Width(), header.Height(), frameSize))
-                std::memset(frameBase + kFrameHeaderSize, static_cast<int>(std::strtoul(hex.c_str(), nullptr, 16)),
+            if (frameBuffer.Fits(header.Width(), header.Height()))
+                std::memset(frameBuffer.Pixels(), static_cast<int>(std::strtoul(hex.c_str(), nullptr, 16)),
                             static_cast<size_t>(bytes));
             header.SetWindowId(windowId);
             header.RaiseNewFrameFlag();
-            if (locked)
-                frame_semaphore::Unlock(semId);
+            frameBuffer.Unlock();
         }
         poster.Post(nullptr);
     } else if (step == "windowid") {
         unsigned long long windowId = 0;
         words >> windowId;
-        if (frameBase)
-            Header().SetWindowId(windowId);
+        if (frameBuffer.IsMapped())
+            frameBuffer.Header().SetWindowId(windowId);
     } else if (step == "post") {
         int count = 0;
         words >> count;
@@ -326,10 +316,10 @@ void RunStep(const std::string& line)
     } else if (step == "hold") {
         int ms = 0;
         words >> ms;
-        if (frame_semaphore::Lock(semId, 2000)) {
+        if (frameBuffer.Lock(2000)) {
             Mark("held");
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            frame_semaphore::Unlock(semId);
+            frameBuffer.Unlock();
             Mark("released");
         } else {
             Mark("hold-failed");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -115,6 +116,36 @@ TEST_F(ThroughTheClient, TheHostReadsAFrameComposedFromAPluginWindow)
         EXPECT_EQ(pixel, StandInPixel(5, point.first, point.second));
     }
     FlashUnlockImage(client);
+}
+
+// One frame signal per new picture: a host that keeps updating hears of each
+// drawing once, and of nothing more while the window stays as it is.
+TEST_F(ThroughTheClient, EachNewPictureIsSignalledOnce)
+{
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(run.Do("window shown 0 0 320 240 active updates"));
+    std::atomic<bool> updating{true};
+    std::thread host([&] {
+        while (updating)
+            FlashUpdate(client, 50000);
+    });
+    auto updateReports = [&] {
+        size_t count = 0;
+        for (const std::string& line : run.Diagnostics().Lines())
+            count += line == "standin shown update";
+        return count;
+    };
+    for (int picture = 1; picture <= 3; ++picture) {
+        ASSERT_TRUE(run.Do("draw shown " + std::to_string(picture) + " 0 0 0 0 320 240"));
+        EXPECT_TRUE(WaitUntil([&] { return listener.Count("frame") >= picture; }, kPatience));
+        // Two more ticks of the render loop after the drawing: the first of
+        // them has finished, with whatever it signalled.
+        const size_t ticks = updateReports();
+        ASSERT_TRUE(WaitUntil([&] { return updateReports() >= ticks + 2; }, kPatience));
+        EXPECT_EQ(listener.Count("frame"), picture) << "after picture " << picture;
+    }
+    updating = false;
+    host.join();
 }
 
 // The player ends after 10 seconds without a line; a host that keeps

@@ -32,7 +32,7 @@ PlayerHost::PlayerHost(PlayerOptions options) : layout(options.layout)
         options.environment.emplace_back("KESTU_TEST_NO_PAGE_ENGINE", "1");
     if (options.attachFrameBuffer)
         CreateFrameBuffer();
-    if (base && options.fillPixels >= 0)
+    if (frameBuffer.IsMapped() && options.fillPixels >= 0)
         std::memset(Pixels(), options.fillPixels, kFramePixelSpace);
     Launch(options);
 }
@@ -47,24 +47,12 @@ PlayerHost::~PlayerHost()
     }
     events.reset();
     diagnostics.reset();
-    frame_file::Unmap(base, kFrameFileSize);
-    if (frameFd != -1)
-        close(frameFd);
-    if (!framePath.empty())
-        unlink(framePath.c_str());
-    if (semId != -1)
-        frame_semaphore::Remove(semId);
 }
 
 void PlayerHost::CreateFrameBuffer()
 {
-    const char* failedStep = nullptr;
-    semId = frame_semaphore::Create(&semKey, &failedStep);
-    frameFd = frame_file::Create(&framePath);
-    base = static_cast<uint8_t*>(frame_file::Map(frameFd, kFrameFileSize));
     const int32_t crop[4] = {0, 0, 0, 0};
-    if (base)
-        Header().Fill(static_cast<uint32_t>(getpid()), 640, 480, 2560, crop);
+    frameBuffer.Create(layout, 640, 480, 2560, crop);
     queueName = MakeUniqueQueueName();
     frameSignals.Init(queueName, true);
 }
@@ -74,8 +62,8 @@ std::vector<std::string> PlayerHost::Arguments(const PlayerOptions& options) con
     std::vector<std::string> arguments = {"./pagehost-" KESTU_TEST_ARCH};
     if (options.attachFrameBuffer) {
         const std::pair<std::string, std::string> channel[] = {
-            {"sem", std::to_string(semKey)},
-            {"mm", framePath},
+            {"sem", std::to_string(frameBuffer.SemaphoreKey())},
+            {"mm", frameBuffer.Path()},
             {"ms", std::to_string(kFrameFileSize)},
             {"ipc_name", queueName},
         };

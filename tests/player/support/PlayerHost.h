@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameBuffer.h"
+#include "SharedFrameBuffer.h"
 #include "IpcEvent.h"
 #include "LineCollector.h"
 #include "StandIn.h"
@@ -70,11 +70,11 @@ public:
     bool Do(const std::string& standInCommand);
 
     pid_t Pid() const { return pid; }
-    int SemaphoreId() const { return semId; }
-    uint8_t* Pixels() const { return base ? base + kFrameHeaderSize : nullptr; }
+    int SemaphoreId() const { return frameBuffer.SemaphoreId(); }
+    uint8_t* Pixels() const { return frameBuffer.Pixels(); }
     // A pixel of a frame of the given width (pitch width × 4).
     uint32_t Pixel(int x, int y, int width) const;
-    FrameHeaderView Header() const { return FrameHeaderView(base, layout); }
+    FrameHeaderView Header() const { return frameBuffer.Header(); }
     IpcEventWaiter& FrameSignals() { return frameSignals; }
     // Waits for one frame signal.
     bool WaitForFrameSignal(std::chrono::milliseconds timeout);
@@ -87,11 +87,7 @@ private:
     void Launch(const PlayerOptions& options);
 
     FrameHeaderLayout layout;
-    key_t semKey = -1;
-    int semId = -1;
-    std::string framePath;
-    int frameFd = -1;
-    uint8_t* base = nullptr;
+    SharedFrameBuffer frameBuffer;
     IpcEventWaiter frameSignals;
     std::string queueName;
     pid_t pid = -1;
