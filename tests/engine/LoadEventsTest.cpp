@@ -28,16 +28,6 @@ protected:
         return WaitFor([&] { return recorder.documentsLoaded > before; });
     }
 
-    // The document's own events, without those of its address.
-    std::vector<std::string> DocumentEvents() const
-    {
-        std::vector<std::string> events;
-        for (const std::string& event : recorder.events)
-            if (event.rfind("URL", 0) != 0)
-                events.push_back(event);
-        return events;
-    }
-
     size_t IndexOf(const std::string& event) const
     {
         auto found = std::find(recorder.events.begin(), recorder.events.end(), event);
@@ -74,7 +64,7 @@ TEST_F(LoadEventsTest, ADocumentAnswering404IsAPageLoadError)
 {
     ASSERT_TRUE(LoadAndWait(server.Url("/gone.html")));
     std::vector<std::string> expected = {"DocumentLoading", "PageLoadError 404", "DocumentLoaded"};
-    EXPECT_EQ(expected, DocumentEvents());
+    EXPECT_EQ(expected, recorder.DocumentEvents());
 }
 
 TEST_F(LoadEventsTest, ADocumentThatCannotBeReachedStillFinishes)
@@ -86,7 +76,7 @@ TEST_F(LoadEventsTest, ADocumentThatCannotBeReachedStillFinishes)
     }
     ASSERT_TRUE(LoadAndWait(unreachable));
     std::vector<std::string> expected = {"DocumentLoading", "DocumentLoaded"};
-    EXPECT_EQ(expected, DocumentEvents());
+    EXPECT_EQ(expected, recorder.DocumentEvents());
 }
 
 TEST_F(LoadEventsTest, AboutAddressesReportNothing)
