@@ -179,7 +179,12 @@ void BrowserWrapper::RunInBrowser(const Args& args)
     v8::HandleScope handles(args.GetIsolate());
     const std::string code = ArgText(args, 0);
     IScriptPlayer* player = PlayerOf(args);
-    ReturnText(args, player ? player->RunInBrowser(code) : std::string());
+    if (!player) {
+        ReturnText(args, std::string());
+        return;
+    }
+    BrowserWrapper::PageWait wait(*Current(args.GetIsolate()));
+    ReturnText(args, player->RunInBrowser(code));
 }
 
 void BrowserWrapper::EnableExt(const Args& args)

@@ -86,6 +86,7 @@ private:
     bool PointInside(int x, int y) const;
     bool DeliverKeyDownUp(uint32_t geckoCode, unsigned keyval, bool down, bool isChar, EventHelpers::KeyState state);
     bool SendKeyPress(uint32_t geckoCode, bool isChar, EventHelpers::KeyState state, bool preventDefault);
+    void WaitInputHandled();
     bool WaitKeyHandled(unsigned keyval);
     static gboolean UnhandledKey(GtkWidget* window, GdkEventKey* event, gpointer self);
     static gboolean Authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
