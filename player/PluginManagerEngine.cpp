@@ -10,6 +10,7 @@
 #include "osgk/Browser.h"
 #include "osgk/ElementImages.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -65,6 +66,10 @@ void PluginManager::StartEngine()
     const bool withProfile = cacheFolder && !scriptHost.GetBoolKestuProp("disableProfile", false);
     if (!pageEngine.Start(withProfile ? cacheFolder : ""))
         return;
+    pageEngine.WatchPageMemory([this](const std::string& reason) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        SignalQuit();
+    });
     OSGK::SetElementImageSink(CopyPluginImage);
     mainBrowser = pageEngine.NewBrowser(browserWidth, browserHeight);
 }
