@@ -117,6 +117,7 @@ void PrintTable(const std::map<pid_t, ProcessRecord>& records, const std::vector
     std::printf("%-8s %7s %6s %5s %15s %15s %9s %9s %7s %8s %8s\n", "process", "pid", "from", "drops", "floor first>last",
                 "peak first>last", "floor/h", "peak/h", "rise", "PSS med", "target");
     bool allWithin = true;
+    int judged = 0;
     for (const auto& [pid, record] : records) {
         const std::vector<MemorySample> series = From(record.anonymous, trendFrom);
         if (series.size() < 2) {
@@ -133,6 +134,7 @@ void PrintTable(const std::map<pid_t, ProcessRecord>& records, const std::vector
         const double floorLimit = record.label == "player" ? kPlayerFloorPerHourMiB : kFloorPerHourMiB;
         const bool within = tooth.floorPerHour < floorLimit && tooth.largestRiseMiB <= kRiseMiB;
         allWithin = allWithin && within;
+        ++judged;
         char floorText[32], peakText[32];
         std::snprintf(floorText, sizeof floorText, "%.1f>%.1f", floors.front().mib, floors.back().mib);
         std::snprintf(peakText, sizeof peakText, "%.1f>%.1f", peaks.front().mib, peaks.back().mib);
@@ -146,7 +148,10 @@ void PrintTable(const std::map<pid_t, ProcessRecord>& records, const std::vector
     std::printf("median PSS of the player and its engine processes together: %.1f MiB (target %.0f): %s\n",
                 medianTree, kTreePssMiB, Verdict(medianTree <= kTreePssMiB));
     std::printf("targets: floor below %.0f MiB/h (player %.0f), rise within %.0f MiB of the floor: %s\n",
-                kFloorPerHourMiB, kPlayerFloorPerHourMiB, kRiseMiB, allWithin ? "all within" : "some OVER");
+                kFloorPerHourMiB, kPlayerFloorPerHourMiB, kRiseMiB,
+                judged == 0 ? "not judged (no process lived past the start of the trends)"
+                : allWithin ? "all within"
+                            : "some OVER");
 }
 
 } // namespace
