@@ -1,7 +1,9 @@
 #include "V8Engine.h"
 
+#include <glib.h>
 #include <libplatform/libplatform.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +31,29 @@ Platform& SharedPlatform()
     return shared;
 }
 
+// V8 posts work of its own to an isolate's foreground queue (collection
+// steps, the memory reducer that gives unused heap back, finalization
+// callbacks); it runs only when the embedder pumps the queue. Each isolate's
+// queue is pumped from the main loop, on the thread that runs its scripts.
+constexpr guint kPumpEveryMs = 100;
+
+// Main thread only: the pump source of each live isolate.
+std::map<v8::Isolate*, guint>& PumpSources()
+{
+    static std::map<v8::Isolate*, guint> sources;
+    return sources;
+}
+
+gboolean RunForegroundTasks(gpointer data)
+{
+    auto* isolate = static_cast<v8::Isolate*>(data);
+    v8::Isolate::Scope entered(isolate);
+    v8::HandleScope handles(isolate);
+    while (v8::platform::PumpMessageLoop(SharedPlatform().platform.get(), isolate)) {
+    }
+    return G_SOURCE_CONTINUE;
+}
+
 } // namespace
 
 v8::Isolate* NewIsolate()
@@ -38,13 +63,20 @@ v8::Isolate* NewIsolate()
     v8::Isolate* isolate = v8::Isolate::New(params);
     // Promise reactions run when the outermost script call returns.
     isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kAuto);
+    PumpSources()[isolate] = g_timeout_add(kPumpEveryMs, RunForegroundTasks, isolate);
     return isolate;
 }
 
 void DisposeIsolate(v8::Isolate* isolate)
 {
-    if (isolate)
-        isolate->Dispose();
+    if (!isolate)
+        return;
+    const auto pump = PumpSources().find(isolate);
+    if (pump != PumpSources().end()) {
+        g_source_remove(pump->second);
+        PumpSources().erase(pump);
+    }
+    isolate->Dispose();
 }
 
 } // namespace v8engine
