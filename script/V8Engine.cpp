@@ -36,12 +36,21 @@ Platform& SharedPlatform()
 // callbacks); it runs only when the embedder pumps the queue. Each isolate's
 // queue is pumped from the main loop, on the thread that runs its scripts.
 constexpr guint kPumpEveryMs = 100;
+// A control script that asks the page a few times a second fills the old
+// generation slowly, and V8 collects it only at its limit: a full
+// collection once a minute keeps the heap at what the script holds.
+constexpr int kPumpsBetweenCollections = 600;
 
-// Main thread only: the pump source of each live isolate.
-std::map<v8::Isolate*, guint>& PumpSources()
+struct Pump {
+    guint source = 0;
+    int pumpsSinceCollection = 0;
+};
+
+// Main thread only: the pump of each live isolate.
+std::map<v8::Isolate*, Pump>& Pumps()
 {
-    static std::map<v8::Isolate*, guint> sources;
-    return sources;
+    static std::map<v8::Isolate*, Pump> pumps;
+    return pumps;
 }
 
 gboolean RunForegroundTasks(gpointer data)
@@ -50,6 +59,11 @@ gboolean RunForegroundTasks(gpointer data)
     v8::Isolate::Scope entered(isolate);
     v8::HandleScope handles(isolate);
     while (v8::platform::PumpMessageLoop(SharedPlatform().platform.get(), isolate)) {
+    }
+    Pump& pump = Pumps()[isolate];
+    if (++pump.pumpsSinceCollection >= kPumpsBetweenCollections) {
+        pump.pumpsSinceCollection = 0;
+        isolate->LowMemoryNotification();
     }
     return G_SOURCE_CONTINUE;
 }
@@ -63,7 +77,7 @@ v8::Isolate* NewIsolate()
     v8::Isolate* isolate = v8::Isolate::New(params);
     // Promise reactions run when the outermost script call returns.
     isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kAuto);
-    PumpSources()[isolate] = g_timeout_add(kPumpEveryMs, RunForegroundTasks, isolate);
+    Pumps()[isolate].source = g_timeout_add(kPumpEveryMs, RunForegroundTasks, isolate);
     return isolate;
 }
 
@@ -71,10 +85,10 @@ void DisposeIsolate(v8::Isolate* isolate)
 {
     if (!isolate)
         return;
-    const auto pump = PumpSources().find(isolate);
-    if (pump != PumpSources().end()) {
-        g_source_remove(pump->second);
-        PumpSources().erase(pump);
+    const auto pump = Pumps().find(isolate);
+    if (pump != Pumps().end()) {
+        g_source_remove(pump->second.source);
+        Pumps().erase(pump);
     }
     isolate->Dispose();
 }
