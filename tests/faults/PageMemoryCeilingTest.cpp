@@ -61,7 +61,8 @@ TEST_F(PageMemoryCeilingTest, APageAboveTheCeilingIsEndedAndThePlaybackEndsWithT
     std::string reason;
     EXPECT_TRUE(run.Diagnostics().WaitFor(
         [](const std::string& line) { return line.rfind("the page's engine process held ", 0) == 0; },
-        kFaultPatience, &reason));
+        kFaultPatience, &reason))
+        << "the player said: " << ::testing::PrintToString(run.Diagnostics().Lines());
     EXPECT_NE(reason.find("above the ceiling of 256 MiB"), std::string::npos) << reason;
     EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(player); }, kFaultPatience)) << "the player ends by itself";
     for (pid_t page : pages)
