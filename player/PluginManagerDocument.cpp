@@ -52,9 +52,12 @@ void PluginManager::OnURLLoaded(const char* url, int status)
 void PluginManager::OnPageLoadError(int code) {}
 
 // The page is loaded again, and its next document is handled as the first:
-// the control script sees it load, and the video window is looked for anew.
+// the control script sees it load, and the video window is looked for anew;
+// not when the playback is ending (a page process ended for its memory).
 void PluginManager::OnPageProcessEnded()
 {
+    if (quitRequested)
+        return;
     if (PageProcessEndsTooOften()) {
         std::fprintf(stderr, "the page's engine process ended %zu times within %lld s; the playback ends\n",
                      pageProcessEnds.size(), static_cast<long long>(kPageProcessEndsWindowMicroseconds / G_USEC_PER_SEC));

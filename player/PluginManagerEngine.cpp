@@ -8,6 +8,7 @@
 #include "TestProperties.h"
 #include "osgk/Browser.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -63,6 +64,11 @@ void PluginManager::StartEngine()
     const bool withProfile = cacheFolder && !scriptHost.GetBoolKestuProp("disableProfile", false);
     if (!pageEngine.Start(withProfile ? cacheFolder : ""))
         return;
+    pageEngine.WatchPageMemory([this](const std::string& reason) {
+        std::fprintf(stderr, "%s
+", reason.c_str());
+        SignalQuit();
+    });
     OSGK::SetElementListener(&elementWindows);
     OSGK::SetElementPictureSink(&elementWindows);
     mainBrowser = pageEngine.NewBrowser(browserWidth, browserHeight);
