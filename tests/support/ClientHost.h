@@ -21,11 +21,7 @@ public:
             names.push_back(parameter.first.c_str());
             values.push_back(parameter.second.c_str());
         }
-        // These hosts test the script's road to the player and back; the
-        // page engine stays out of it (pages have tests of their own).
-        setenv("KESTU_TEST_NO_PAGE_ENGINE", "1", 1);
         opened = FlashOpen(client, static_cast<int>(names.size()), names.data(), values.data()) != 0;
-        unsetenv("KESTU_TEST_NO_PAGE_ENGINE");
     }
     ~ClientHost() { Close(); }
 
