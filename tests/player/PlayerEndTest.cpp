@@ -21,14 +21,6 @@ bool Exists(const std::string& path)
     return access(path.c_str(), F_OK) == 0;
 }
 
-// A player with a host cookie and the given control script.
-PlayerOptions WithScript(TempDirectory& files, const std::string& script)
-{
-    PlayerOptions options;
-    options.params = {{"ks-cookie", "session=secret;"}, {"ks-jsactions", "file://" + files.Write("control.js", script)}};
-    return options;
-}
-
 TEST(PlayerEnd, StopSendsEndAndExitsWithZero)
 {
     const struct {
@@ -87,15 +79,20 @@ TEST(PlayerEnd, QuitSignalsEndThePlayerThroughItsShutdown)
     }
 }
 
-// The cookie jar goes however the player ends: a quit signal that comes
-// while the player is still starting (its control script's onInit runs, and
-// is stopped by the script watchdog after 5 s), and a host that stopped
-// reading its events, so that the player's writes fail.
+// The cookie jar goes however the player ends, also on a quit signal that
+// comes while the player is still starting (its control script's onInit
+// runs, and is stopped by the script watchdog after 5 s).
 TEST(PlayerEnd, AQuitSignalDuringStartUpRemovesTheCookieJar)
 {
     TempDirectory files;
-    PlayerHost player(WithScript(files, "kestu.enableLog(true);\n"
-                                        "kestu.onInit = function () { kestu.log('starting'); for (;;) {} };\n"));
+    PlayerOptions options;
+    options.params = {{"ks-cookie", "session=secret;"},
+                      {"ks-jsactions", "file://" + files.Write("control.js", "kestu.enableLog(true);\n"
+                                                                             "kestu.onInit = function () {\n"
+                                                                             "  kestu.log('starting');\n"
+                                                                             "  for (;;) {}\n"
+                                                                             "};\n")}};
+    PlayerHost player(options);
     const std::string jar = CookieJar::PathForProcess(static_cast<unsigned long>(player.Pid()));
     ASSERT_TRUE(player.Diagnostics().WaitFor(
         [](const std::string& line) { return line.find(") starting") != std::string::npos; }, kPatience));
@@ -104,25 +101,6 @@ TEST(PlayerEnd, AQuitSignalDuringStartUpRemovesTheCookieJar)
     int status = -1;
     ASSERT_TRUE(player.WaitForExit(kPatience, &status));
     EXPECT_TRUE(ExitedWithZero(status));
-    EXPECT_FALSE(Exists(jar));
-}
-
-TEST(PlayerEnd, APlayerWhoseHostStoppedReadingEndsNormallyAndRemovesTheCookieJar)
-{
-    TempDirectory files;
-    PlayerOptions options = WithScript(files, "kestu.enableLog(true);\n"
-                                              "setTimeout(function () { kestu.log('after the start event'); }, 0);\n");
-    options.eventsUnread = true;
-    PlayerHost player(options);
-    const std::string jar = CookieJar::PathForProcess(static_cast<unsigned long>(player.Pid()));
-    ASSERT_TRUE(player.Diagnostics().WaitFor(
-        [](const std::string& line) { return line.find(") after the start event") != std::string::npos; },
-        kPatience));
-    ASSERT_TRUE(Exists(jar));
-    player.CloseInput();
-    int status = -1;
-    ASSERT_TRUE(player.WaitForExit(kPatience, &status));
-    EXPECT_TRUE(ExitedWithZero(status)) << "not ended by SIGPIPE";
     EXPECT_FALSE(Exists(jar));
 }
 

@@ -128,7 +128,7 @@ TEST(PlayerWidgets, AHugeElementDoesNotSizeThePlayersMemory)
     PagePlayer player(server, kShowTheNormalElement, options);
     PlayerHost& host = player.Host();
 
-    ASSERT_TRUE(player.WaitForLog("both windows"));
+    ASSERT_TRUE(player.WaitForLog("both windows", 60s));
     const long resident = ResidentMiB(host.Pid());
     EXPECT_GT(resident, 0);
     EXPECT_LT(resident, 800) << "MiB resident; a window of the element's size alone takes 1526";

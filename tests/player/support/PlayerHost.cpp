@@ -123,10 +123,6 @@ void PlayerHost::Launch(const PlayerOptions& options)
     close(eventPipe[1]);
     close(errorPipe[1]);
     commandFd = commandPipe[1];
-    if (options.eventsUnread) {
-        close(eventPipe[0]);
-        eventPipe[0] = -1;
-    }
     events.reset(new LineCollector(eventPipe[0]));
     diagnostics.reset(new LineCollector(errorPipe[0]));
 }

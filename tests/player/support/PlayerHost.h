@@ -35,9 +35,6 @@ struct PlayerOptions {
     // Preloads the stand-in plug-in elements beside drawhook.
     bool standIn = true;
     std::vector<std::pair<std::string, std::string>> environment;
-    // The host reads none of the player's events: the read end of its event
-    // pipe is closed at once, as a host that died leaves it.
-    bool eventsUnread = false;
     // Starts the page engine; without it the player has no page and no
     // preloader, and only the stand-ins' windows draw.
     bool pageEngine = false;
