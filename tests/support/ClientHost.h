@@ -8,14 +8,15 @@
 #include <vector>
 
 // A host driving the real player through the real client library, with the
-// player's run directory of the build tree.
+// player's run directory of the build tree unless it is given another.
 class ClientHost {
 public:
-    explicit ClientHost(const std::vector<std::pair<std::string, std::string>>& parameters)
+    explicit ClientHost(const std::vector<std::pair<std::string, std::string>>& parameters,
+                        const std::string& runDirectory = KESTU_RUN_DIR)
     {
         client = FlashCreate(0);
         FlashSetCallback(client, &listener);
-        FlashSetWorkingPath(client, KESTU_RUN_DIR);
+        FlashSetWorkingPath(client, runDirectory.c_str());
         std::vector<const char*> names, values;
         for (const auto& parameter : parameters) {
             names.push_back(parameter.first.c_str());
