@@ -3,9 +3,9 @@
 #include "PluginManager.h"
 #include "UrlText.h"
 
+#include "PageEngineSeam.h"
 #include "ProxySettings.h"
 #include "SoundOutput.h"
-#include "TestProperties.h"
 #include "osgk/Browser.h"
 
 #include <cstdio>
@@ -56,7 +56,7 @@ void SetProxyCredentials(OSGK::Browser* browser, const ProxySettings& proxy)
 // "disableProfile") and mainBrowser of browserWidth × browserHeight.
 void PluginManager::StartEngine()
 {
-    if (test_properties::PageEngineDisabled())
+    if (PageEngineTurnedOffByTestLibrary())
         return;
     QuietAudioSinksWithoutSoundOutput();
     KeepInterposerFromEngineProcesses();
@@ -172,6 +172,13 @@ bool PluginManager::BrowserHasNewPixels(OSGK::Browser* browser)
 const uint8_t* PluginManager::LockBrowserPixels(OSGK::Browser* browser)
 {
     return browser ? browser->LockData() : nullptr;
+}
+
+void PluginManager::BrowserPixelSize(OSGK::Browser* browser, int& width, int& height)
+{
+    width = height = 0;
+    if (browser)
+        browser->GetSize(width, height);
 }
 
 void PluginManager::UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels)

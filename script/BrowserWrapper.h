@@ -36,6 +36,9 @@ public:
 
     // Loading.
     bool InitActions(const char* url);
+    // A control script the page named: from then on the context may hold the
+    // page's code, and kestu.loadJS loads only over http(s).
+    bool InitPageNamedActions(const char* url);
     std::string GetStringURL(const std::string& url);
     std::string EvaluateString(const std::string& source);
 

@@ -110,7 +110,9 @@ void BrowserWrapper::NotifyConfigChange(const Args& args)
 {
     const uint32_t width = ArgUint32(args, 0);
     const uint32_t height = ArgUint32(args, 1);
-    ReportToPlayer(args, [&](IScriptPlayer& player) { player.ConfigChange(width, height); });
+    bool taken = false;
+    ReportToPlayer(args, [&](IScriptPlayer& player) { taken = player.ConfigChange(width, height); });
+    args.GetReturnValue().Set(taken);
 }
 
 void BrowserWrapper::NotifyPlaybackEnded(const Args& args)

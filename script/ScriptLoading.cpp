@@ -42,6 +42,19 @@ encrypted_script::Result ScriptText(const std::string& body)
     return encrypted_script::Decipher(body, ScriptKeys::FromEnvironment());
 }
 
+// Marks a context that has run a control script the page named.
+v8::Local<v8::Private> PageNamedScriptMark(v8::Isolate* isolate)
+{
+    return v8::Private::ForApi(isolate, NewString(isolate, "kestu page-named script"));
+}
+
+bool HoldsPageNamedScript(v8::Local<v8::Context> context)
+{
+    v8::Local<v8::Value> mark;
+    return context->Global()->GetPrivate(context, PageNamedScriptMark(context->GetIsolate())).ToLocal(&mark) &&
+           mark->IsTrue();
+}
+
 } // namespace
 
 std::string BrowserWrapper::GetStringURL(const std::string& url)
@@ -70,6 +83,17 @@ bool BrowserWrapper::InitActions(const char* url)
     if (script.script.empty())
         return false;
     return RunScript(script.script, url);
+}
+
+bool BrowserWrapper::InitPageNamedActions(const char* url)
+{
+    if (!isolate || !url_fetch::IsPageScriptLocationAllowed(url))
+        return false;
+    {
+        ContextScope scope(isolate, context);
+        (void)scope.Context()->Global()->SetPrivate(scope.Context(), PageNamedScriptMark(isolate), v8::True(isolate));
+    }
+    return InitActions(url);
 }
 
 bool BrowserWrapper::RunScript(const std::string& source, const char* url)
@@ -110,6 +134,12 @@ void BrowserWrapper::LoadJS(const Args& args)
 {
     v8::HandleScope handles(args.GetIsolate());
     const std::string url = script_values::ArgText(args, 0);
+    if (HoldsPageNamedScript(args.GetIsolate()->GetCurrentContext()) && !url_fetch::IsPageScriptLocationAllowed(url)) {
+        std::fprintf(stderr, "kestu.loadJS <%s> refused: a page named a control script, so only http and https are loaded\n",
+                     url.c_str());
+        args.GetReturnValue().Set(false);
+        return;
+    }
     args.GetReturnValue().Set(Current(args.GetIsolate())->InitActions(url.c_str()));
 }
 

@@ -39,6 +39,9 @@ public:
 
     bool QueryDirty() const { return dirtyLevel > 0; }
     const unsigned char* LockData();
+    // The size of the pixel buffer LockData hands out (rows of width × 4 bytes).
+    int Width() const { return buffers.Width(); }
+    int Height() const { return buffers.Height(); }
     void UnlockData(const unsigned char* data);
     // Paints the invalid region now.
     void UpdateBrowser();

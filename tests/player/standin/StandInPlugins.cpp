@@ -32,6 +32,7 @@
 #include "IWindowWidget.h"
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
+#include "PageEngineSeam.h"
 #include "PluginManager.h"
 #include "StandInPixels.h"
 
@@ -321,3 +322,12 @@ __attribute__((constructor)) void WatchControl()
 }
 
 } // namespace
+
+// The suites that play only stand-in windows ask for a player without its
+// page engine with KESTU_TEST_NO_PAGE_ENGINE=1; the player hears of it only
+// through this library.
+bool kestu_test_without_page_engine()
+{
+    const char* off = std::getenv("KESTU_TEST_NO_PAGE_ENGINE");
+    return off && off[0] == '1';
+}
