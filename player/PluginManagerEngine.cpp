@@ -65,8 +65,7 @@ void PluginManager::StartEngine()
     if (!pageEngine.Start(withProfile ? cacheFolder : ""))
         return;
     pageEngine.WatchPageMemory([this](const std::string& reason) {
-        std::fprintf(stderr, "%s
-", reason.c_str());
+        std::fprintf(stderr, "%s\n", reason.c_str());
         SignalQuit();
     });
     OSGK::SetElementListener(&elementWindows);
