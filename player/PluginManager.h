@@ -12,11 +12,16 @@
 #include "PageEngine.h"
 #include "PlayerSelection.h"
 #include "Protocol.h"
+#include "ScriptPlayerBridge.h"
+#include "StatusEvents.h"
+#include "ThreadAffinity.h"
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,18 +62,19 @@ public:
     static gboolean SettleTickCallback(gpointer data);
 
     void Init(int count, const char* const* names, const char* const* values);
-    // One tick of the main loop; false ends the loop.
+    // One tick of the main loop; false ends the loop (after a quit request or
+    // the end of the host's input).
     bool HandleEvents();
     // After every iteration of the main loop, outside any dispatch.
     void AfterMainIteration();
     void SignalQuit();
+    // The teardown after the main loop: the control script's onClose when
+    // the host asked to quit, then DeInit.
+    void Finish();
     void DeInit();
 
-    // The state monitor; re-entrant.
-    void Lock();
-    void Unlock();
     BrowserWrapper* GetBrowser();
-    OSGK::Browser* GetXulBrowser();
+    OSGK::Browser* GetPageBrowser();
     const char* GetUserAgent();
     bool IsRenderBrowser();
     std::string GetURL() const;
@@ -91,7 +97,7 @@ public:
     bool ProcessCommand(const std::string& line);
 
     // Status events to the host.
-    void SendEventToFlashClient(const std::string& text);
+    void SendEventToHost(const std::string& text);
     void PlaybackPaused();
     void PlaybackResumed();
     void PlayerProgress(int progress);
@@ -163,10 +169,14 @@ private:
     void DeliverKey(const std::string& line, int code);
     void DeliverClick(const std::string& line, int x, int y);
     void DeliverMove(const std::string& line, int x, int y);
-    void RaiseScriptEvent(const std::string& line, const protocol::Command& command,
-                          std::unique_lock<std::recursive_mutex>& state);
+    void RaiseScriptEvent(const std::string& line, const protocol::Command& command);
+    // Takes the oldest queued line; false when none is queued.
+    bool TakeCommand(std::string& line);
     void OnCommandSilence();
-    [[noreturn]] void EndProcessNow();
+    // On the reader thread: the host is gone. The main loop is woken to end
+    // and tear down; should it not return within kEndFallback, the process
+    // ends from here without the teardown.
+    void EndWithoutHost();
 
     // Frames.
     void SendEvent(protocol::EventType type, int32_t value = 0, int32_t second = 0);
@@ -194,10 +204,18 @@ private:
     void WatchForSettledWindows();
     bool SettleTick();
 
+    // Everything but QueueCommands, OnCommandSilence and EndWithoutHost (the
+    // command reader thread) and SendEventToHost (either) runs on the main
+    // thread, which makes the player.
+    ThreadAffinity mainThread;
+    StatusEvents statusEvents{STDOUT_FILENO};
     CookieJar cookieJar;
     std::string url;
     std::string ipcName;
-    std::atomic<bool> quitRequested{false};
+    // Why the main loop is to end: set by the command reader thread or a
+    // command, read by the main thread.
+    enum class Ending { None, Quit, HostGone };
+    std::atomic<Ending> ending{Ending::None};
     bool documentLoaded = false;
     bool actionsLoaded = false;
     bool renderBrowser = false;
@@ -229,9 +247,10 @@ private:
     guint docLoadedTimer = 0;
     guint docLoadingTimer = 0;
     bool useXComposite;
+    ScriptPlayerBridge scriptPlayer;
     BrowserWrapper scriptHost;
-    std::recursive_mutex stateMonitor;
-    std::recursive_mutex queueMonitor;
+    // Guards commandQueue, filled by the reader thread.
+    std::mutex queueMonitor;
     ElementWindows elementWindows;
     PageEngine pageEngine;
     OSGK::Browser* mainBrowser = nullptr;
@@ -244,7 +263,7 @@ private:
     std::vector<gint64> pageProcessEnds;
     int browserFps = 10;
     std::map<std::string, std::string> params;
-    std::vector<std::string> commandQueue;
+    std::deque<std::string> commandQueue;
     // Commands run on the main thread only, one at a time, in order: a
     // nested main-loop iteration inside a command does not start the next.
     bool runningCommands = false;

@@ -28,14 +28,14 @@ constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
 void PluginManager::OnDocumentLoading()
 {
     if (scriptHost.GetBoolKestuProp("multiDoc", false) || docLoadingTimer == 0)
-        docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, nullptr);
+        docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, this);
 }
 
 void PluginManager::OnDocumentLoaded()
 {
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
-    docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, nullptr);
+    docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, this);
     SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
     // One painter: a later document replaces the painter of the one before.
     RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
@@ -55,7 +55,7 @@ void PluginManager::OnPageLoadError(int code) {}
 // not when the playback is ending (a page process ended for its memory).
 void PluginManager::OnPageProcessEnded()
 {
-    if (quitRequested)
+    if (ending != Ending::None)
         return;
     if (PageProcessEndsTooOften()) {
         std::fprintf(stderr, "the page's engine process ended %zu times within %lld s; the playback ends\n",
@@ -66,7 +66,7 @@ void PluginManager::OnPageProcessEnded()
     std::fprintf(stderr, "the page's engine process ended; loading the page again\n");
     docLoadingTimer = 0;
     docLoadedTimer = 0;
-    g_timeout_add(kDocumentTimerMs, ReloadPageCallback, nullptr);
+    g_timeout_add(kDocumentTimerMs, ReloadPageCallback, this);
 }
 
 bool PluginManager::PageProcessEndsTooOften()
@@ -81,7 +81,7 @@ bool PluginManager::PageProcessEndsTooOften()
 
 gboolean PluginManager::ReloadPageCallback(gpointer data)
 {
-    PluginManager* manager = GetInstance();
+    PluginManager* manager = static_cast<PluginManager*>(data);
     if (manager->mainBrowser)
         manager->mainBrowser->Reload();
     return G_SOURCE_REMOVE;
@@ -89,13 +89,13 @@ gboolean PluginManager::ReloadPageCallback(gpointer data)
 
 gboolean PluginManager::DocumentLoadingTimerCallback(gpointer data)
 {
-    GetInstance()->scriptHost.JSDocumentLoading();
+    static_cast<PluginManager*>(data)->scriptHost.JSDocumentLoading();
     return G_SOURCE_REMOVE;
 }
 
 gboolean PluginManager::DocumentLoadedTimerCallback(gpointer data)
 {
-    GetInstance()->DocumentLoaded();
+    static_cast<PluginManager*>(data)->DocumentLoaded();
     return G_SOURCE_REMOVE;
 }
 
@@ -112,7 +112,7 @@ void PluginManager::DocumentLoaded()
         LoadPageNamedScript();
     // One selection timer: a later document replaces the timer of the one before.
     RemoveVerifyTimer();
-    verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, nullptr);
+    verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, this);
     // The settle time counts from here: what the control script did to the
     // loaded page (a click on a poster) is given time to show.
     settleClock.Restart();
@@ -137,7 +137,7 @@ void PluginManager::RestartPaintTimer(guint intervalMs)
 {
     if (paintTimer)
         g_source_remove(paintTimer);
-    paintTimer = g_timeout_add(intervalMs, PaintBrowserMainTimerCallback, nullptr);
+    paintTimer = g_timeout_add(intervalMs, PaintBrowserMainTimerCallback, this);
 }
 
 void PluginManager::RemoveVerifyTimer()
