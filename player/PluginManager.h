@@ -3,6 +3,7 @@
 #include "osgk/BrowserEventCallback.h"
 #include "BrowserWrapper.h"
 #include "CookieJar.h"
+#include "CommandQueue.h"
 #include "CommandReader.h"
 #include "ElementWindows.h"
 #include "FrameOutput.h"
@@ -21,7 +22,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,8 +91,6 @@ public:
     std::string SetCookie(const std::string& text);
 
     // Commands from the host.
-    static gboolean ProcessInputTimerCallback(gpointer data);
-    bool ProcessCommands();
     // False for "STOP".
     bool ProcessCommand(const std::string& line);
 
@@ -164,14 +162,10 @@ private:
     bool PagePaintDue();
 
     // Commands.
-    void QueueCommands(std::vector<std::string>&& lines);
-    static gboolean DrainCommandsCallback(gpointer data);
     void DeliverKey(const std::string& line, int code);
     void DeliverClick(const std::string& line, int x, int y);
     void DeliverMove(const std::string& line, int x, int y);
     void RaiseScriptEvent(const std::string& line, const protocol::Command& command);
-    // Takes the oldest queued line; false when none is queued.
-    bool TakeCommand(std::string& line);
     void OnCommandSilence();
     // On the reader thread: the host is gone. The main loop is woken to end
     // and tear down; should it not return within kEndFallback, the process
@@ -204,7 +198,7 @@ private:
     void WatchForSettledWindows();
     bool SettleTick();
 
-    // Everything but QueueCommands, OnCommandSilence and EndWithoutHost (the
+    // Everything but OnCommandSilence and EndWithoutHost (the
     // command reader thread) and SendEventToHost (either) runs on the main
     // thread, which makes the player.
     ThreadAffinity mainThread;
@@ -236,7 +230,6 @@ private:
     // The frame geometry of the last ConfigChange.
     int frameWidth = 0;
     int frameHeight = 0;
-    guint inputTimer = 0;
     guint verifyTimer = 0;
     guint settleTimer = 0;
     player_selection::SettleClock settleClock{player_selection::kSettleMicroseconds};
@@ -249,8 +242,6 @@ private:
     bool useXComposite;
     ScriptPlayerBridge scriptPlayer;
     BrowserWrapper scriptHost;
-    // Guards commandQueue, filled by the reader thread.
-    std::mutex queueMonitor;
     ElementWindows elementWindows;
     PageEngine pageEngine;
     OSGK::Browser* mainBrowser = nullptr;
@@ -263,10 +254,6 @@ private:
     std::vector<gint64> pageProcessEnds;
     int browserFps = 10;
     std::map<std::string, std::string> params;
-    std::deque<std::string> commandQueue;
-    // Commands run on the main thread only, one at a time, in order: a
-    // nested main-loop iteration inside a command does not start the next.
-    bool runningCommands = false;
-    std::atomic<bool> drainScheduled{false};
+    CommandQueue commands{[this](const std::string& line) { ProcessCommand(line); }};
     std::unique_ptr<CommandReader> commandReader;
 };

@@ -37,58 +37,6 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-// Called on the reader thread: the lines join the queue at once, and the
-// main thread is woken to run them.
-void PluginManager::QueueCommands(std::vector<std::string>&& lines)
-{
-    {
-        std::lock_guard<std::mutex> hold(queueMonitor);
-        for (std::string& line : lines)
-            commandQueue.push_back(std::move(line));
-    }
-    if (!drainScheduled.exchange(true))
-        g_idle_add_full(G_PRIORITY_DEFAULT, DrainCommandsCallback, this, nullptr);
-}
-
-gboolean PluginManager::DrainCommandsCallback(gpointer data)
-{
-    PluginManager* manager = static_cast<PluginManager*>(data);
-    manager->drainScheduled = false;
-    manager->ProcessCommands();
-    return G_SOURCE_REMOVE;
-}
-
-gboolean PluginManager::ProcessInputTimerCallback(gpointer data)
-{
-    static_cast<PluginManager*>(data)->ProcessCommands();
-    return TRUE;
-}
-
-// The queue is held only to take a line: the reader thread goes on queueing
-// while a command runs.
-bool PluginManager::ProcessCommands()
-{
-    mainThread.Check();
-    if (runningCommands)
-        return true;
-    runningCommands = true;
-    std::string line;
-    while (TakeCommand(line))
-        ProcessCommand(line);
-    runningCommands = false;
-    return true;
-}
-
-bool PluginManager::TakeCommand(std::string& line)
-{
-    std::lock_guard<std::mutex> hold(queueMonitor);
-    if (commandQueue.empty())
-        return false;
-    line = std::move(commandQueue.front());
-    commandQueue.pop_front();
-    return true;
-}
-
 bool PluginManager::ProcessCommand(const std::string& line)
 {
     const protocol::Command command = protocol::ParseCommand(line.c_str());

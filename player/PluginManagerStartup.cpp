@@ -113,7 +113,7 @@ bool PluginManager::AttachFrameBuffer()
 
 void PluginManager::InstallTimers()
 {
-    inputTimer = g_timeout_add(50, ProcessInputTimerCallback, this);
+    commands.Poll(50);
     expireTimer = g_timeout_add(100, ExpireTimersTimerCallback, this);
 }
 
@@ -179,7 +179,7 @@ void PluginManager::AnnounceStart()
 void PluginManager::StartCommandReader()
 {
     CommandReader::Handlers handlers;
-    handlers.lines = [this](std::vector<std::string>&& lines) { QueueCommands(std::move(lines)); };
+    handlers.lines = [this](std::vector<std::string>&& lines) { commands.Queue(std::move(lines)); };
     handlers.endOfInput = [this] { EndWithoutHost(); };
     handlers.silence = [this] { OnCommandSilence(); };
     commandReader.reset(new CommandReader(STDIN_FILENO, kSilenceLimit, std::move(handlers)));
