@@ -11,6 +11,7 @@
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
 #include "PageEngine.h"
+#include "PageProcessEnds.h"
 #include "PlayerSelection.h"
 #include "Protocol.h"
 #include "ScriptPlayerBridge.h"
@@ -188,7 +189,6 @@ private:
     void RestartPaintTimer(guint intervalMs);
     void RemoveVerifyTimer();
     static gboolean ReloadPageCallback(gpointer data);
-    bool PageProcessEndsTooOften();
 
     // Selection.
     void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
@@ -250,8 +250,11 @@ private:
     bool browserMode = false;
     // When the page pixels were last copied (monotonic microseconds).
     gint64 lastPagePaint = 0;
-    // When the page's engine process ended lately (monotonic microseconds).
-    std::vector<gint64> pageProcessEnds;
+    // A page whose engine process ends more often than this is not loaded
+    // again: the playback ends instead of restarting the engine for ever.
+    static constexpr size_t kMostPageProcessEnds = 3;
+    static constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
+    PageProcessEnds pageProcessEnds{kMostPageProcessEnds, kPageProcessEndsWindowMicroseconds};
     int browserFps = 10;
     std::map<std::string, std::string> params;
     CommandQueue commands{[this](const std::string& line) { ProcessCommand(line); }};

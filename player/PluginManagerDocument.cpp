@@ -18,10 +18,6 @@ constexpr const char* kControlScriptMetaTag = "kestu-control";
 // A paint may come this much before its interval is over: an engine that
 // repaints at the paint rate is then never a frame late.
 constexpr gint64 kPaintToleranceMicroseconds = 2000;
-// A page whose engine process ends this often is not loaded again: the
-// playback ends instead of restarting the engine for ever.
-constexpr size_t kMostPageProcessEnds = 3;
-constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
 
 } // namespace
 
@@ -57,9 +53,9 @@ void PluginManager::OnPageProcessEnded()
 {
     if (ending != Ending::None)
         return;
-    if (PageProcessEndsTooOften()) {
+    if (pageProcessEnds.RecordTooOften(g_get_monotonic_time())) {
         std::fprintf(stderr, "the page's engine process ended %zu times within %lld s; the playback ends\n",
-                     pageProcessEnds.size(), static_cast<long long>(kPageProcessEndsWindowMicroseconds / G_USEC_PER_SEC));
+                     pageProcessEnds.Count(), static_cast<long long>(kPageProcessEndsWindowMicroseconds / G_USEC_PER_SEC));
         SignalQuit();
         return;
     }
@@ -67,16 +63,6 @@ void PluginManager::OnPageProcessEnded()
     docLoadingTimer = 0;
     docLoadedTimer = 0;
     g_timeout_add(kDocumentTimerMs, ReloadPageCallback, this);
-}
-
-bool PluginManager::PageProcessEndsTooOften()
-{
-    const gint64 now = g_get_monotonic_time();
-    pageProcessEnds.erase(std::remove_if(pageProcessEnds.begin(), pageProcessEnds.end(),
-                                         [&](gint64 when) { return now - when > kPageProcessEndsWindowMicroseconds; }),
-                          pageProcessEnds.end());
-    pageProcessEnds.push_back(now);
-    return pageProcessEnds.size() > kMostPageProcessEnds;
 }
 
 gboolean PluginManager::ReloadPageCallback(gpointer data)
