@@ -20,7 +20,7 @@ gboolean WakeForTick(gpointer data)
 
 // The deadline moves by a fixed step, not from the current time: after a slow
 // iteration the following ones tick until the deadline has caught up.
-void RunMainLoop()
+void RunMainLoop(PluginManager& player)
 {
     const guint tickTimer = g_timeout_add(kTickMicroseconds / 1000, WakeForTick, nullptr);
     gint64 next = 0;
@@ -28,13 +28,13 @@ void RunMainLoop()
         gtk_main_iteration_do(TRUE);
         if (bDone)
             break;
-        PluginManager::GetInstance()->AfterMainIteration();
+        player.AfterMainIteration();
         const gint64 now = g_get_monotonic_time();
         if (next == 0)
             next = now;
         if (now < next)
             continue;
-        if (!PluginManager::GetInstance()->HandleEvents())
+        if (!player.HandleEvents())
             bDone = 1;
         next += kTickMicroseconds;
     }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 PluginManager* PluginManager::GetInstance()
@@ -17,9 +16,8 @@ PluginManager* PluginManager::GetInstance()
     return &instance;
 }
 
-PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment())
+PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment()), scriptPlayer(*this)
 {
-    static ScriptPlayerBridge scriptPlayer;
     scriptHost.SetPlayer(&scriptPlayer);
 }
 
@@ -31,11 +29,9 @@ PluginManager::~PluginManager()
 
 bool PluginManager::HandleEvents()
 {
-    if (quitRequested) {
-        scriptHost.JSClose();
-        DeInit();
-        std::exit(0);
-    }
+    mainThread.Check();
+    if (ending != Ending::None)
+        return false;
     RenderWidgets();
     if (preloaderBrowser)
         RenderPreloader();
@@ -45,9 +41,17 @@ bool PluginManager::HandleEvents()
 void PluginManager::SignalQuit()
 {
     SendEvent(protocol::EventType::End);
-    quitRequested = true;
+    ending = Ending::Quit;
     if (commandReader)
         commandReader->RequestStop();
+}
+
+void PluginManager::Finish()
+{
+    mainThread.Check();
+    if (ending == Ending::Quit)
+        scriptHost.JSClose();
+    DeInit();
 }
 
 void PluginManager::DeInit()
@@ -73,22 +77,12 @@ void PluginManager::DetachFrameBuffer()
     frameOutput.Detach();
 }
 
-void PluginManager::Lock()
-{
-    stateMonitor.lock();
-}
-
-void PluginManager::Unlock()
-{
-    stateMonitor.unlock();
-}
-
 BrowserWrapper* PluginManager::GetBrowser()
 {
     return &scriptHost;
 }
 
-OSGK::Browser* PluginManager::GetXulBrowser()
+OSGK::Browser* PluginManager::GetPageBrowser()
 {
     return mainBrowser;
 }

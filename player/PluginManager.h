@@ -3,6 +3,7 @@
 #include "osgk/BrowserEventCallback.h"
 #include "BrowserWrapper.h"
 #include "CookieJar.h"
+#include "CommandQueue.h"
 #include "CommandReader.h"
 #include "ElementWindows.h"
 #include "FrameOutput.h"
@@ -10,10 +11,15 @@
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
 #include "PageEngine.h"
+#include "PageProcessEnds.h"
 #include "PlayerSelection.h"
 #include "Protocol.h"
+#include "ScriptPlayerBridge.h"
+#include "StatusEvents.h"
+#include "ThreadAffinity.h"
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -57,18 +63,19 @@ public:
     static gboolean SettleTickCallback(gpointer data);
 
     void Init(int count, const char* const* names, const char* const* values);
-    // One tick of the main loop; false ends the loop.
+    // One tick of the main loop; false ends the loop (after a quit request or
+    // the end of the host's input).
     bool HandleEvents();
     // After every iteration of the main loop, outside any dispatch.
     void AfterMainIteration();
     void SignalQuit();
+    // The teardown after the main loop: the control script's onClose when
+    // the host asked to quit, then DeInit.
+    void Finish();
     void DeInit();
 
-    // The state monitor; re-entrant.
-    void Lock();
-    void Unlock();
     BrowserWrapper* GetBrowser();
-    OSGK::Browser* GetXulBrowser();
+    OSGK::Browser* GetPageBrowser();
     const char* GetUserAgent();
     bool IsRenderBrowser();
     std::string GetURL() const;
@@ -85,13 +92,11 @@ public:
     std::string SetCookie(const std::string& text);
 
     // Commands from the host.
-    static gboolean ProcessInputTimerCallback(gpointer data);
-    bool ProcessCommands();
     // False for "STOP".
     bool ProcessCommand(const std::string& line);
 
     // Status events to the host.
-    void SendEventToFlashClient(const std::string& text);
+    void SendEventToHost(const std::string& text);
     void PlaybackPaused();
     void PlaybackResumed();
     void PlayerProgress(int progress);
@@ -158,15 +163,15 @@ private:
     bool PagePaintDue();
 
     // Commands.
-    void QueueCommands(std::vector<std::string>&& lines);
-    static gboolean DrainCommandsCallback(gpointer data);
     void DeliverKey(const std::string& line, int code);
     void DeliverClick(const std::string& line, int x, int y);
     void DeliverMove(const std::string& line, int x, int y);
-    void RaiseScriptEvent(const std::string& line, const protocol::Command& command,
-                          std::unique_lock<std::recursive_mutex>& state);
+    void RaiseScriptEvent(const std::string& line, const protocol::Command& command);
     void OnCommandSilence();
-    [[noreturn]] void EndProcessNow();
+    // On the reader thread: the host is gone. The main loop is woken to end
+    // and tear down; should it not return within kEndFallback, the process
+    // ends from here without the teardown.
+    void EndWithoutHost();
 
     // Frames.
     void SendEvent(protocol::EventType type, int32_t value = 0, int32_t second = 0);
@@ -184,7 +189,6 @@ private:
     void RestartPaintTimer(guint intervalMs);
     void RemoveVerifyTimer();
     static gboolean ReloadPageCallback(gpointer data);
-    bool PageProcessEndsTooOften();
 
     // Selection.
     void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
@@ -194,10 +198,18 @@ private:
     void WatchForSettledWindows();
     bool SettleTick();
 
+    // Everything but OnCommandSilence and EndWithoutHost (the
+    // command reader thread) and SendEventToHost (either) runs on the main
+    // thread, which makes the player.
+    ThreadAffinity mainThread;
+    StatusEvents statusEvents{STDOUT_FILENO};
     CookieJar cookieJar;
     std::string url;
     std::string ipcName;
-    std::atomic<bool> quitRequested{false};
+    // Why the main loop is to end: set by the command reader thread or a
+    // command, read by the main thread.
+    enum class Ending { None, Quit, HostGone };
+    std::atomic<Ending> ending{Ending::None};
     bool documentLoaded = false;
     bool actionsLoaded = false;
     bool renderBrowser = false;
@@ -218,7 +230,6 @@ private:
     // The frame geometry of the last ConfigChange.
     int frameWidth = 0;
     int frameHeight = 0;
-    guint inputTimer = 0;
     guint verifyTimer = 0;
     guint settleTimer = 0;
     player_selection::SettleClock settleClock{player_selection::kSettleMicroseconds};
@@ -229,9 +240,8 @@ private:
     guint docLoadedTimer = 0;
     guint docLoadingTimer = 0;
     bool useXComposite;
+    ScriptPlayerBridge scriptPlayer;
     BrowserWrapper scriptHost;
-    std::recursive_mutex stateMonitor;
-    std::recursive_mutex queueMonitor;
     ElementWindows elementWindows;
     PageEngine pageEngine;
     OSGK::Browser* mainBrowser = nullptr;
@@ -240,14 +250,13 @@ private:
     bool browserMode = false;
     // When the page pixels were last copied (monotonic microseconds).
     gint64 lastPagePaint = 0;
-    // When the page's engine process ended lately (monotonic microseconds).
-    std::vector<gint64> pageProcessEnds;
+    // A page whose engine process ends more often than this is not loaded
+    // again: the playback ends instead of restarting the engine for ever.
+    static constexpr size_t kMostPageProcessEnds = 3;
+    static constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
+    PageProcessEnds pageProcessEnds{kMostPageProcessEnds, kPageProcessEndsWindowMicroseconds};
     int browserFps = 10;
     std::map<std::string, std::string> params;
-    std::vector<std::string> commandQueue;
-    // Commands run on the main thread only, one at a time, in order: a
-    // nested main-loop iteration inside a command does not start the next.
-    bool runningCommands = false;
-    std::atomic<bool> drainScheduled{false};
+    CommandQueue commands{[this](const std::string& line) { ProcessCommand(line); }};
     std::unique_ptr<CommandReader> commandReader;
 };

@@ -7,9 +7,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 using protocol::CommandType;
 
 namespace {
+
+// How long the main thread has to tear down after the host has gone; the
+// kernel releases a frame lock that a process ended by this held (SEM_UNDO).
+constexpr std::chrono::seconds kEndFallback{3};
 
 // The first field of a text reply, decoded, without the '@' the host puts
 // before every text.
@@ -30,56 +37,12 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-// Called on the reader thread: the lines join the queue at once, and the
-// main thread is woken to run them.
-void PluginManager::QueueCommands(std::vector<std::string>&& lines)
-{
-    {
-        std::lock_guard<std::recursive_mutex> hold(queueMonitor);
-        for (std::string& line : lines)
-            commandQueue.push_back(std::move(line));
-    }
-    if (!drainScheduled.exchange(true))
-        g_idle_add_full(G_PRIORITY_DEFAULT, DrainCommandsCallback, nullptr, nullptr);
-}
-
-gboolean PluginManager::DrainCommandsCallback(gpointer data)
-{
-    PluginManager* manager = GetInstance();
-    manager->drainScheduled = false;
-    manager->ProcessCommands();
-    return G_SOURCE_REMOVE;
-}
-
-gboolean PluginManager::ProcessInputTimerCallback(gpointer data)
-{
-    GetInstance()->ProcessCommands();
-    return TRUE;
-}
-
-bool PluginManager::ProcessCommands()
-{
-    std::lock_guard<std::recursive_mutex> hold(queueMonitor);
-    if (runningCommands)
-        return true;
-    runningCommands = true;
-    while (!commandQueue.empty()) {
-        const std::string line = commandQueue.front();
-        commandQueue.erase(commandQueue.begin());
-        ProcessCommand(line);
-    }
-    runningCommands = false;
-    return true;
-}
-
 bool PluginManager::ProcessCommand(const std::string& line)
 {
     const protocol::Command command = protocol::ParseCommand(line.c_str());
-    std::unique_lock<std::recursive_mutex> state(stateMonitor);
     switch (command.type) {
     case CommandType::Stop:
         TraceCommand(line, "SignalQuit");
-        state.unlock();
         SignalQuit();
         return false;
     case CommandType::Key:
@@ -98,7 +61,7 @@ bool PluginManager::ProcessCommand(const std::string& line)
     case CommandType::Volume:
     case CommandType::Ext:
     case CommandType::Text:
-        RaiseScriptEvent(line, command, state);
+        RaiseScriptEvent(line, command);
         break;
     case CommandType::Ping:
     case CommandType::Unknown:
@@ -136,13 +99,10 @@ void PluginManager::DeliverMove(const std::string& line, int x, int y)
         window->MouseMove(x, y);
 }
 
-// Script code never runs under the state monitor.
-void PluginManager::RaiseScriptEvent(const std::string& line, const protocol::Command& command,
-                                     std::unique_lock<std::recursive_mutex>& state)
+void PluginManager::RaiseScriptEvent(const std::string& line, const protocol::Command& command)
 {
     const bool back = command.value != 0;
     const bool browse = browserMode;
-    state.unlock();
     switch (command.type) {
     case CommandType::Step:
         if (browse) {
@@ -194,21 +154,29 @@ void PluginManager::RaiseScriptEvent(const std::string& line, const protocol::Co
     default:
         break;
     }
-    state.lock();
 }
 
 // The host has been silent too long: it is taken to be gone.
 void PluginManager::OnCommandSilence()
 {
-    SignalQuit();
-    close(STDOUT_FILENO);
-    EndProcessNow();
+    SendEvent(protocol::EventType::End);
+    statusEvents.Close();
+    EndWithoutHost();
 }
 
-// Ends the process from the reader thread without running the main thread's
-// teardown; the kernel releases a frame lock still held (SEM_UNDO).
-void PluginManager::EndProcessNow()
+void PluginManager::EndWithoutHost()
 {
-    RemoveCookieJar();
-    _exit(0);
+    ending = Ending::HostGone;
+    if (commandReader)
+        commandReader->RequestStop();
+    g_main_context_wakeup(nullptr);
+    // Copied: the fallback may outlive this object when the process is
+    // already returning from main.
+    const std::string jar = cookieJar.Path();
+    std::thread([jar] {
+        std::this_thread::sleep_for(kEndFallback);
+        if (!jar.empty())
+            unlink(jar.c_str());
+        _exit(0);
+    }).detach();
 }

@@ -18,24 +18,20 @@ constexpr const char* kControlScriptMetaTag = "kestu-control";
 // A paint may come this much before its interval is over: an engine that
 // repaints at the paint rate is then never a frame late.
 constexpr gint64 kPaintToleranceMicroseconds = 2000;
-// A page whose engine process ends this often is not loaded again: the
-// playback ends instead of restarting the engine for ever.
-constexpr size_t kMostPageProcessEnds = 3;
-constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
 
 } // namespace
 
 void PluginManager::OnDocumentLoading()
 {
     if (scriptHost.GetBoolKestuProp("multiDoc", false) || docLoadingTimer == 0)
-        docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, nullptr);
+        docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, this);
 }
 
 void PluginManager::OnDocumentLoaded()
 {
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
-    docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, nullptr);
+    docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, this);
     SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
     // One painter: a later document replaces the painter of the one before.
     RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
@@ -55,33 +51,23 @@ void PluginManager::OnPageLoadError(int code) {}
 // not when the playback is ending (a page process ended for its memory).
 void PluginManager::OnPageProcessEnded()
 {
-    if (quitRequested)
+    if (ending != Ending::None)
         return;
-    if (PageProcessEndsTooOften()) {
+    if (pageProcessEnds.RecordTooOften(g_get_monotonic_time())) {
         std::fprintf(stderr, "the page's engine process ended %zu times within %lld s; the playback ends\n",
-                     pageProcessEnds.size(), static_cast<long long>(kPageProcessEndsWindowMicroseconds / G_USEC_PER_SEC));
+                     pageProcessEnds.Count(), static_cast<long long>(kPageProcessEndsWindowMicroseconds / G_USEC_PER_SEC));
         SignalQuit();
         return;
     }
     std::fprintf(stderr, "the page's engine process ended; loading the page again\n");
     docLoadingTimer = 0;
     docLoadedTimer = 0;
-    g_timeout_add(kDocumentTimerMs, ReloadPageCallback, nullptr);
-}
-
-bool PluginManager::PageProcessEndsTooOften()
-{
-    const gint64 now = g_get_monotonic_time();
-    pageProcessEnds.erase(std::remove_if(pageProcessEnds.begin(), pageProcessEnds.end(),
-                                         [&](gint64 when) { return now - when > kPageProcessEndsWindowMicroseconds; }),
-                          pageProcessEnds.end());
-    pageProcessEnds.push_back(now);
-    return pageProcessEnds.size() > kMostPageProcessEnds;
+    g_timeout_add(kDocumentTimerMs, ReloadPageCallback, this);
 }
 
 gboolean PluginManager::ReloadPageCallback(gpointer data)
 {
-    PluginManager* manager = GetInstance();
+    PluginManager* manager = static_cast<PluginManager*>(data);
     if (manager->mainBrowser)
         manager->mainBrowser->Reload();
     return G_SOURCE_REMOVE;
@@ -89,13 +75,13 @@ gboolean PluginManager::ReloadPageCallback(gpointer data)
 
 gboolean PluginManager::DocumentLoadingTimerCallback(gpointer data)
 {
-    GetInstance()->scriptHost.JSDocumentLoading();
+    static_cast<PluginManager*>(data)->scriptHost.JSDocumentLoading();
     return G_SOURCE_REMOVE;
 }
 
 gboolean PluginManager::DocumentLoadedTimerCallback(gpointer data)
 {
-    GetInstance()->DocumentLoaded();
+    static_cast<PluginManager*>(data)->DocumentLoaded();
     return G_SOURCE_REMOVE;
 }
 
@@ -112,7 +98,7 @@ void PluginManager::DocumentLoaded()
         LoadPageNamedScript();
     // One selection timer: a later document replaces the timer of the one before.
     RemoveVerifyTimer();
-    verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, nullptr);
+    verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, this);
     // The settle time counts from here: what the control script did to the
     // loaded page (a click on a poster) is given time to show.
     settleClock.Restart();
@@ -137,7 +123,7 @@ void PluginManager::RestartPaintTimer(guint intervalMs)
 {
     if (paintTimer)
         g_source_remove(paintTimer);
-    paintTimer = g_timeout_add(intervalMs, PaintBrowserMainTimerCallback, nullptr);
+    paintTimer = g_timeout_add(intervalMs, PaintBrowserMainTimerCallback, this);
 }
 
 void PluginManager::RemoveVerifyTimer()

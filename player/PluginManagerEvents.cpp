@@ -2,54 +2,18 @@
 
 #include "KestuWindowManager.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-using protocol::Event;
 using protocol::EventType;
 
-namespace {
-
-// The reader thread's watchdog also reports; a line leaves in one piece.
-std::mutex outputLock;
-
-void WriteAll(int fd, const std::string& text)
+void PluginManager::SendEventToHost(const std::string& text)
 {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = write(fd, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return;
-        written += static_cast<size_t>(count);
-    }
-}
-
-} // namespace
-
-// An empty text is an event that could not be formatted (a text field that
-// would break its line): nothing is sent.
-void PluginManager::SendEventToFlashClient(const std::string& text)
-{
-    if (text.empty()) {
-        std::fprintf(stderr, "event refused: a text field holds a control character\n");
-        return;
-    }
-    std::lock_guard<std::mutex> hold(outputLock);
-    WriteAll(STDOUT_FILENO, text + "\n");
+    statusEvents.SendText(text);
 }
 
 void PluginManager::SendEvent(EventType type, int32_t value, int32_t second)
 {
-    Event event;
-    event.type = type;
-    event.value = value;
-    event.second = second;
-    SendEventToFlashClient(protocol::FormatEvent(event));
+    statusEvents.Send(type, value, second);
 }
 
 void PluginManager::PlaybackPaused()

@@ -120,7 +120,7 @@ void PluginManager::RecordShownWindow(KestuWindow* window)
 
 gboolean PluginManager::PaintBrowserMainTimerCallback(gpointer data)
 {
-    GetInstance()->PaintBrowserMain();
+    static_cast<PluginManager*>(data)->PaintBrowserMain();
     return TRUE;
 }
 

@@ -31,7 +31,7 @@ std::string SettleState(const KestuWindow& window)
 
 gboolean PluginManager::VerifyPlayingWidgetTimerCallback(gpointer data)
 {
-    GetInstance()->ChooseBestPlayer();
+    static_cast<PluginManager*>(data)->ChooseBestPlayer();
     return TRUE;
 }
 
@@ -110,12 +110,12 @@ player_selection::Choice PluginManager::SelectWindow(const std::vector<KestuWind
 void PluginManager::WatchForSettledWindows()
 {
     if (documentLoaded && !settleTimer)
-        settleTimer = g_timeout_add(kSettleTickMs, SettleTickCallback, nullptr);
+        settleTimer = g_timeout_add(kSettleTickMs, SettleTickCallback, this);
 }
 
 gboolean PluginManager::SettleTickCallback(gpointer data)
 {
-    PluginManager* self = GetInstance();
+    PluginManager* self = static_cast<PluginManager*>(data);
     if (self->SettleTick())
         return G_SOURCE_CONTINUE;
     self->settleTimer = 0;

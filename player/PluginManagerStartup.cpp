@@ -113,13 +113,13 @@ bool PluginManager::AttachFrameBuffer()
 
 void PluginManager::InstallTimers()
 {
-    inputTimer = g_timeout_add(50, ProcessInputTimerCallback, nullptr);
-    expireTimer = g_timeout_add(100, ExpireTimersTimerCallback, nullptr);
+    commands.Poll(50);
+    expireTimer = g_timeout_add(100, ExpireTimersTimerCallback, this);
 }
 
 gboolean PluginManager::ExpireTimersTimerCallback(gpointer data)
 {
-    PluginManager* manager = GetInstance();
+    PluginManager* manager = static_cast<PluginManager*>(data);
     if (manager->documentLoaded || manager->earlyTimers)
         manager->scriptHost.ExpireTimers();
     return TRUE;
@@ -173,14 +173,14 @@ void PluginManager::AnnounceStart()
     startEvent.type = protocol::EventType::Start;
     const std::string start = protocol::FormatEvent(startEvent);
     (void)!write(STDERR_FILENO, start.data(), start.size());
-    SendEventToFlashClient(start);
+    SendEventToHost(start);
 }
 
 void PluginManager::StartCommandReader()
 {
     CommandReader::Handlers handlers;
-    handlers.lines = [this](std::vector<std::string>&& lines) { QueueCommands(std::move(lines)); };
-    handlers.endOfInput = [this] { EndProcessNow(); };
+    handlers.lines = [this](std::vector<std::string>&& lines) { commands.Queue(std::move(lines)); };
+    handlers.endOfInput = [this] { EndWithoutHost(); };
     handlers.silence = [this] { OnCommandSilence(); };
     commandReader.reset(new CommandReader(STDIN_FILENO, kSilenceLimit, std::move(handlers)));
     commandReader->Start();
@@ -192,7 +192,7 @@ void PluginManager::StartIdleInputWatch()
 {
     CommandReader::Handlers handlers;
     handlers.lines = [](std::vector<std::string>&&) {};
-    handlers.endOfInput = [this] { EndProcessNow(); };
+    handlers.endOfInput = [this] { EndWithoutHost(); };
     handlers.silence = [] {};
     commandReader.reset(new CommandReader(STDIN_FILENO, std::chrono::milliseconds(0), std::move(handlers)));
     commandReader->Start();

@@ -2,36 +2,27 @@
 
 #include "PluginManager.h"
 
-namespace {
+void ScriptPlayerBridge::PlaybackPaused() { player.PlaybackPaused(); }
+void ScriptPlayerBridge::PlaybackResumed() { player.PlaybackResumed(); }
+void ScriptPlayerBridge::PlayerProgress(int progress) { player.PlayerProgress(progress); }
+void ScriptPlayerBridge::PlayTime(int time) { player.PlayTime(time); }
+void ScriptPlayerBridge::SetDuration(int duration) { player.SetDuration(duration); }
+void ScriptPlayerBridge::ModeChange(int mode) { player.ModeChange(mode); }
+bool ScriptPlayerBridge::ConfigChange(int width, int height) { return player.ConfigChange(width, height); }
+void ScriptPlayerBridge::SetCanPause(bool can) { player.SetCanPause(can); }
+void ScriptPlayerBridge::SetCanSkip(bool can) { player.SetCanSkip(can); }
+void ScriptPlayerBridge::SetCanSetVolume(bool can) { player.SetCanSetVolume(can); }
+void ScriptPlayerBridge::SignalQuit() { player.SignalQuit(); }
+void ScriptPlayerBridge::SendEventToHost(const char* text) { player.SendEventToHost(text); }
 
-PluginManager* Player()
-{
-    return PluginManager::GetInstance();
-}
+std::string ScriptPlayerBridge::GetParam(const std::string& name) { return player.GetParam(name); }
+std::string ScriptPlayerBridge::GetURL() const { return player.GetURL(); }
+std::string ScriptPlayerBridge::GetCookie() { return player.GetCookie(); }
+std::string ScriptPlayerBridge::SetCookie(const std::string& cookie) { return player.SetCookie(cookie); }
+std::string ScriptPlayerBridge::GetCookieJar() const { return player.GetCookieJar(); }
+const char* ScriptPlayerBridge::GetUserAgent() { return player.GetUserAgent(); }
 
-} // namespace
-
-void ScriptPlayerBridge::PlaybackPaused() { Player()->PlaybackPaused(); }
-void ScriptPlayerBridge::PlaybackResumed() { Player()->PlaybackResumed(); }
-void ScriptPlayerBridge::PlayerProgress(int progress) { Player()->PlayerProgress(progress); }
-void ScriptPlayerBridge::PlayTime(int time) { Player()->PlayTime(time); }
-void ScriptPlayerBridge::SetDuration(int duration) { Player()->SetDuration(duration); }
-void ScriptPlayerBridge::ModeChange(int mode) { Player()->ModeChange(mode); }
-bool ScriptPlayerBridge::ConfigChange(int width, int height) { return Player()->ConfigChange(width, height); }
-void ScriptPlayerBridge::SetCanPause(bool can) { Player()->SetCanPause(can); }
-void ScriptPlayerBridge::SetCanSkip(bool can) { Player()->SetCanSkip(can); }
-void ScriptPlayerBridge::SetCanSetVolume(bool can) { Player()->SetCanSetVolume(can); }
-void ScriptPlayerBridge::SignalQuit() { Player()->SignalQuit(); }
-void ScriptPlayerBridge::SendEventToFlashClient(const char* text) { Player()->SendEventToFlashClient(text); }
-
-std::string ScriptPlayerBridge::GetParam(const std::string& name) { return Player()->GetParam(name); }
-std::string ScriptPlayerBridge::GetURL() const { return Player()->GetURL(); }
-std::string ScriptPlayerBridge::GetCookie() { return Player()->GetCookie(); }
-std::string ScriptPlayerBridge::SetCookie(const std::string& cookie) { return Player()->SetCookie(cookie); }
-std::string ScriptPlayerBridge::GetCookieJar() const { return Player()->GetCookieJar(); }
-const char* ScriptPlayerBridge::GetUserAgent() { return Player()->GetUserAgent(); }
-
-OSGK::Browser* ScriptPlayerBridge::GetXulBrowser() { return Player()->GetXulBrowser(); }
-std::string ScriptPlayerBridge::RunInBrowser(const std::string& code) { return Player()->RunInBrowser(code); }
-bool ScriptPlayerBridge::IsRenderBrowser() { return Player()->IsRenderBrowser(); }
-void ScriptPlayerBridge::SetRenderBrowser(bool on) { Player()->SetRenderBrowser(on); }
+OSGK::Browser* ScriptPlayerBridge::GetPageBrowser() { return player.GetPageBrowser(); }
+std::string ScriptPlayerBridge::RunInBrowser(const std::string& code) { return player.RunInBrowser(code); }
+bool ScriptPlayerBridge::IsRenderBrowser() { return player.IsRenderBrowser(); }
+void ScriptPlayerBridge::SetRenderBrowser(bool on) { player.SetRenderBrowser(on); }

@@ -2,10 +2,14 @@
 
 #include "IScriptPlayer.h"
 
+class PluginManager;
+
 // The player as the control-script host sees it: each call goes to the
-// PluginManager singleton.
+// player it was made for.
 class ScriptPlayerBridge : public IScriptPlayer {
 public:
+    explicit ScriptPlayerBridge(PluginManager& player) : player(player) {}
+
     void PlaybackPaused() override;
     void PlaybackResumed() override;
     void PlayerProgress(int progress) override;
@@ -17,7 +21,7 @@ public:
     void SetCanSkip(bool can) override;
     void SetCanSetVolume(bool can) override;
     void SignalQuit() override;
-    void SendEventToFlashClient(const char* text) override;
+    void SendEventToHost(const char* text) override;
 
     std::string GetParam(const std::string& name) override;
     std::string GetURL() const override;
@@ -26,8 +30,11 @@ public:
     std::string GetCookieJar() const override;
     const char* GetUserAgent() override;
 
-    OSGK::Browser* GetXulBrowser() override;
+    OSGK::Browser* GetPageBrowser() override;
     std::string RunInBrowser(const std::string& code) override;
     bool IsRenderBrowser() override;
     void SetRenderBrowser(bool on) override;
+
+private:
+    PluginManager& player;
 };

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const ProgramArgument argument = SplitProgramArgument(argv[i]);
         if (argument.malformed)
-            player->SendEventToFlashClient("ERROR in parameters");
+            player->SendEventToHost("ERROR in parameters");
         names.push_back(argument.name);
         values.push_back(argument.value);
     }
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     }
     player->Init(static_cast<int>(names.size()), namePointers.data(), valuePointers.data());
 
-    RunMainLoop();
-    player->DeInit();
+    RunMainLoop(*player);
+    player->Finish();
     return 0;
 }

@@ -26,7 +26,7 @@ constexpr uint32_t kCookieLifetimeSeconds = 86400;
 OSGK::Browser* PageBrowser(const BrowserWrapper::Args& args)
 {
     IScriptPlayer* player = BrowserWrapper::Current(args.GetIsolate())->GetPlayer();
-    return player ? player->GetXulBrowser() : nullptr;
+    return player ? player->GetPageBrowser() : nullptr;
 }
 
 void ReturnText(const BrowserWrapper::Args& args, const std::string& text)

@@ -27,7 +27,7 @@ public:
     virtual void SetCanSkip(bool can) = 0;
     virtual void SetCanSetVolume(bool can) = 0;
     virtual void SignalQuit() = 0;
-    virtual void SendEventToFlashClient(const char* text) = 0;
+    virtual void SendEventToHost(const char* text) = 0;
 
     // Start-up parameters, page address and cookies.
     virtual std::string GetParam(const std::string& name) = 0;
@@ -38,7 +38,7 @@ public:
     virtual const char* GetUserAgent() = 0;
 
     // The page itself; no page browser before the engine has started.
-    virtual OSGK::Browser* GetXulBrowser() = 0;
+    virtual OSGK::Browser* GetPageBrowser() = 0;
     virtual std::string RunInBrowser(const std::string& code) = 0;
     virtual bool IsRenderBrowser() = 0;
     virtual void SetRenderBrowser(bool on) = 0;

@@ -46,7 +46,7 @@ void SendRequest(const BrowserWrapper::Args& args, const protocol::Event& event)
 {
     IScriptPlayer* player = PlayerOf(args);
     if (player)
-        player->SendEventToFlashClient(protocol::FormatEvent(event).c_str());
+        player->SendEventToHost(protocol::FormatEvent(event).c_str());
 }
 
 std::string EncodedArg(const BrowserWrapper::Args& args, int i)

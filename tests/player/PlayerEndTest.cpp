@@ -51,17 +51,38 @@ TEST(PlayerEnd, ElevenSecondsWithoutALineEndThePlayer)
     EXPECT_TRUE(ExitedWithZero(status));
 }
 
-TEST(PlayerEnd, EndOfInputEndsThePlayerAtOnce)
+// The end of the input ends the player and removes its cookie jar, also
+// while the main thread is held in the control script's onInit (stopped by
+// the script watchdog only after 5 s).
+TEST(PlayerEnd, EndOfInputEndsThePlayerAndRemovesTheCookieJar)
 {
-    PlayerHost player;
-    ASSERT_TRUE(player.WaitForStart());
-    player.SendRaw("PAU");
-    player.CloseInput();
-    int status = -1;
-    ASSERT_TRUE(player.WaitForExit(kPatience, &status));
-    EXPECT_TRUE(ExitedWithZero(status));
-    const std::vector<std::string> events = player.Events().Lines();
-    EXPECT_EQ(std::find(events.begin(), events.end(), "END PLAYBACK 2"), events.end());
+    TempDirectory files;
+    const struct {
+        const char* what;
+        const char* file;
+        std::string script;
+    } cases[] = {{"an idle main loop", "idle.js", "kestu.enableLog(true);\nkestu.onInit = function () { kestu.log('starting'); };\n"},
+                 {"a busy main thread", "busy.js",
+                  "kestu.enableLog(true);\nkestu.onInit = function () { kestu.log('starting'); for (;;) {} };\n"}};
+    for (const auto& c : cases) {
+        PlayerOptions options;
+        options.params = {{"ks-cookie", "session=secret;"},
+                          {"ks-jsactions", "file://" + files.Write(c.file, c.script)}};
+        PlayerHost player(options);
+        const std::string jar = CookieJar::PathForProcess(static_cast<unsigned long>(player.Pid()));
+        ASSERT_TRUE(player.Diagnostics().WaitFor(
+            [](const std::string& line) { return line.find(") starting") != std::string::npos; }, kPatience))
+            << c.what;
+        ASSERT_TRUE(Exists(jar)) << c.what;
+        player.SendRaw("PAU");
+        player.CloseInput();
+        int status = -1;
+        ASSERT_TRUE(player.WaitForExit(kPatience, &status)) << c.what;
+        EXPECT_TRUE(ExitedWithZero(status)) << c.what;
+        EXPECT_FALSE(Exists(jar)) << c.what;
+        const std::vector<std::string> events = player.Events().Lines();
+        EXPECT_EQ(std::find(events.begin(), events.end(), "END PLAYBACK 2"), events.end()) << c.what;
+    }
 }
 
 // The signal ends the main loop; the player then shuts down through DeInit,

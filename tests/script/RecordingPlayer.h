@@ -31,7 +31,7 @@ public:
     void SetCanSkip(bool can) override { Record("SetCanSkip", can); }
     void SetCanSetVolume(bool can) override { Record("SetCanSetVolume", can); }
     void SignalQuit() override { calls.push_back("SignalQuit"); }
-    void SendEventToFlashClient(const char* text) override { calls.push_back(std::string("event ") + text); }
+    void SendEventToHost(const char* text) override { calls.push_back(std::string("event ") + text); }
 
     std::string GetParam(const std::string& name) override { return name == "width" ? "1280" : ""; }
     std::string GetURL() const override { return "http://www.example.test/watch"; }
@@ -44,7 +44,7 @@ public:
     std::string GetCookieJar() const override { return ""; }
     const char* GetUserAgent() override { return "KestuTest/1.0"; }
 
-    OSGK::Browser* GetXulBrowser() override { return pageBrowser; }
+    OSGK::Browser* GetPageBrowser() override { return pageBrowser; }
     std::string RunInBrowser(const std::string& code) override { return "page:" + code; }
     bool IsRenderBrowser() override { return renderBrowser; }
     void SetRenderBrowser(bool on) override { renderBrowser = on; }
