@@ -38,6 +38,7 @@ void PluginManager::OnDocumentLoaded()
         return;
     docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, nullptr);
     SetRenderBrowser(test_properties::Bool("renderBrowser", scriptHost.GetBoolKestuProp("renderBrowser", false)));
+    OSGK::SetVideoFromPage(scriptHost.GetBoolKestuProp("captureVideoFromPage", false));
     // One painter: a later document replaces the painter of the one before.
     RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
 }

@@ -41,6 +41,7 @@ bool KestuWindow::Create(int newX, int newY, int w, int h)
     width = w;
     height = h;
     KestuWindowManager::GetInstance()->PreCreate(this);
+    TellWidgetItsView();
 
     topWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_size_request(topWindow, w > 0 ? w : -1, h > 0 ? h : -1);
@@ -248,6 +249,17 @@ void KestuWindow::SetActive(bool on)
 {
     InvalidateWidget();
     active = on;
+    TellWidgetItsView();
+}
+
+void KestuWindow::TellWidgetItsView()
+{
+    if (!widget)
+        return;
+    if (KestuWindowManager::GetInstance()->ShouldRenderInPlace())
+        widget->SetView(IWindowWidget::View::InPage);
+    else
+        widget->SetView(active || fullScreen ? IWindowWidget::View::Alone : IWindowWidget::View::Off);
 }
 
 bool KestuWindow::IsDirty() const
@@ -272,6 +284,7 @@ void KestuWindow::SetFullScreen()
 {
     fullScreen = true;
     KestuWindowManager::GetInstance()->SetFullScreen();
+    TellWidgetItsView();
 }
 
 bool KestuWindow::IsRenderEnabled() const

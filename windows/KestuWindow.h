@@ -55,6 +55,9 @@ public:
 
     bool IsActive() const;
     void SetActive(bool on);
+    // Tells the widget how it is shown now: in the page when windows render
+    // in place, alone when active or full screen, else not.
+    void TellWidgetItsView();
     bool IsDirty() const;
     void SetDirty(bool on);
     bool IsFullScreen() const;

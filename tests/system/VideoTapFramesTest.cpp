@@ -1,0 +1,77 @@
+// A chosen VIDEO's frames come from the engine's media pipeline, not from
+// the page's painting: the page stops painting the video, and what the page
+// draws over it is not in the frames, unless the control script asks for
+// the video to be captured from the page.
+
+#include "ClipFrames.h"
+#include "ClipSite.h"
+#include "FrameHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A red square the page draws over the video's top left corner.
+const char* kOverlaidPage = R"HTML(<html><body style="margin:0;background:black">
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+<div style="position:absolute;left:0;top:0;width:80px;height:80px;background:rgb(255,0,0);z-index:5"></div>
+</body></html>)HTML";
+
+constexpr uint32_t kOverlayRed = 0xFFFF0000;
+
+bool HasOverlay(const HostFrame& frame)
+{
+    return Near(frame.Pixel(40, 40), kOverlayRed, 48);
+}
+
+// Tells the host, as play time 55, once the page's own view of the video
+// says it is not painted.
+const char* kReportUnpainted =
+    "kestu.preloader = '';\n"
+    "kestu.onDocumentLoaded = function () {\n"
+    "  var told = false;\n"
+    "  setInterval(function () {\n"
+    "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
+    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
+    "  }, 100);\n"
+    "};\n";
+
+class VideoTapFrames : public ::testing::Test {
+protected:
+    bool Open(const std::string& controlScript)
+    {
+        site.Add("control.js", controlScript);
+        return site.Serving() && host.Open({{"src", site.Add("page.html", kOverlaidPage)},
+                                            {"width", "1280"},
+                                            {"height", "720"},
+                                            {"ks-jsactions", site.FileUrl("control.js")}});
+    }
+
+    ClipSite site;
+    FrameHost host;
+};
+
+TEST_F(VideoTapFrames, TheVideosFramesReachTheHostWhileThePageNoLongerPaintsIt)
+{
+    ASSERT_TRUE(Open(kReportUnpainted));
+    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    const ClipWatch watch = WatchTheClip(host, 640, 360, HasOverlay);
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in the frames";
+    EXPECT_EQ(watch.marked, 0) << "nothing the page paints is in the frames";
+}
+
+TEST_F(VideoTapFrames, TheControlScriptCanHaveTheVideoCapturedFromThePage)
+{
+    ASSERT_TRUE(Open(std::string(kReportUnpainted) + "kestu.captureVideoFromPage = true;\n"));
+    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    EXPECT_TRUE(host.WaitForFrame(
+        [](const HostFrame& frame) { return frame.width == 640 && frame.height == 360 && HasOverlay(frame); },
+        kFramePatience))
+        << "what the page draws over the video is in the frames";
+}
+
+} // namespace
