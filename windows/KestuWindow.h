@@ -90,6 +90,8 @@ public:
     void MouseClick(int x, int y);
 
 private:
+    // The "draw" handler of the X window in compositing mode (a gboolean).
+    static int DrawPicture(GtkWidget* widget, struct _cairo* cr, void* self);
     void AllocateBuffer(int w, int h);
     void FreeBuffer();
     void SendPointer(IWindowWidget::PointerEvent event, int x, int y);
