@@ -64,6 +64,48 @@ TEST_F(VideoTapFrames, TheVideosFramesReachTheHostWhileThePageNoLongerPaintsIt)
     EXPECT_EQ(watch.marked, 0) << "nothing the page paints is in the frames";
 }
 
+// The clip is 640 x 360: shown larger, each ring frame is scaled up to
+// the element's size.
+const char* kLargerPage = R"HTML(<html><body style="margin:0;background:rgb(255,255,0)">
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:0;top:0;width:960px;height:540px"></video>
+</body></html>)HTML";
+
+bool HasPageYellow(const HostFrame& frame)
+{
+    for (int y = 0; y < frame.height; y += 4)
+        for (int x = 0; x < frame.width; x += 4)
+            if (Near(frame.Pixel(x, y), 0xFFFFFF00, 48))
+                return true;
+    return false;
+}
+
+TEST_F(VideoTapFrames, AVideoShownLargerThanItsFramesIsScaledToTheElement)
+{
+    site.Add("control.js", kReportUnpainted);
+    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kLargerPage)},
+                                             {"width", "1280"},
+                                             {"height", "720"},
+                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(host.WaitForCall("config 960 540", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    // The ball travels over the whole clip: scaled, it is seen beyond the
+    // clip's own 640 x 360.
+    bool ballBeyond = false;
+    const ClipWatch watch = WatchTheClip(host, 960, 540, [&](const HostFrame& frame) {
+        for (int y = 0; y < frame.height && !ballBeyond; y += 2)
+            for (int x = y < 380 ? 660 : 0; x < frame.width; x += 2)
+                if (Near(frame.Pixel(x, y), 0xFFFFFFFF, 32)) {
+                    ballBeyond = true;
+                    break;
+                }
+        return HasPageYellow(frame);
+    });
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";
+    EXPECT_EQ(watch.marked, 0) << "nothing of the page";
+    EXPECT_TRUE(ballBeyond) << "the clip fills the element";
+}
+
 TEST_F(VideoTapFrames, TheControlScriptCanHaveTheVideoCapturedFromThePage)
 {
     ASSERT_TRUE(Open(std::string(kReportUnpainted) + "kestu.captureVideoFromPage = true;\n"));
