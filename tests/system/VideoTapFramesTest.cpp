@@ -106,6 +106,30 @@ TEST_F(VideoTapFrames, AVideoShownLargerThanItsFramesIsScaledToTheElement)
     EXPECT_TRUE(ballBeyond) << "the clip fills the element";
 }
 
+// A hidden decoy plays the same address: no ring can be told to be the
+// shown video's, so it is captured from the page.
+const char* kTwinPage = R"HTML(<html><body style="margin:0;background:black">
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:700px;top:400px;width:320px;height:180px;visibility:hidden"></video>
+</body></html>)HTML";
+
+TEST_F(VideoTapFrames, AVideoWhoseAddressAnotherElementPlaysIsCapturedFromThePage)
+{
+    site.Add("control.js", std::string(kReportUnpainted) +
+                               "setTimeout(function () { kestu.notifyCurrentTime(66); }, 4000);\n");
+    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kTwinPage)},
+                                             {"width", "1280"},
+                                             {"height", "720"},
+                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    const ClipWatch watch = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";
+    ASSERT_TRUE(host.WaitForCall("time 66", kFramePatience)) << "the sentinel";
+    EXPECT_EQ(host.Listener().Count("time 55"), 0) << "the page still paints the video";
+}
+
 TEST_F(VideoTapFrames, TheControlScriptCanHaveTheVideoCapturedFromThePage)
 {
     ASSERT_TRUE(Open(std::string(kReportUnpainted) + "kestu.captureVideoFromPage = true;\n"));
