@@ -55,8 +55,8 @@ bench: build
 	@./scripts/run-bench $(BUILD)
 
 # The demo played for SOAK_MINUTES (10) with a remote-control command every
-# few seconds; resident memory of the player and its web processes each
-# minute, and their growth per hour.
+# few seconds; anonymous memory and PSS of each process below the player
+# every 30 s, the floors and peaks of each and their trends per hour.
 SOAK_MINUTES ?= 10
 .PHONY: soak
 soak: build

@@ -100,6 +100,16 @@ std::string Cut(const std::string& text, size_t limit = kMaxStringField)
     return text.size() > limit ? text.substr(0, limit) : text;
 }
 
+// A control character in a text field could end the line early and start a
+// forged one.
+bool StaysOnItsLine(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 // The text reply's line is at most kMaxTextReplyLine bytes with its line feed:
 // "TEXT @" + text + " " + callback + " " + flag + "\n".
 constexpr size_t kMaxTextReplyLine = 2047;
@@ -183,6 +193,8 @@ std::string FormatCommand(const Command& command)
     for (const CommandEntry& entry : kCommands) {
         if (entry.type != command.type)
             continue;
+        if (!StaysOnItsLine(command.text) || !StaysOnItsLine(command.callback))
+            return std::string();
         switch (entry.shape) {
         case CommandShape::None:
             return Printf("%s\n", entry.keyword);
@@ -237,6 +249,8 @@ std::string FormatEvent(const Event& event)
     for (const EventEntry& entry : kEvents) {
         if (entry.type != event.type)
             continue;
+        if (!StaysOnItsLine(event.first) || !StaysOnItsLine(event.last))
+            return std::string();
         switch (entry.shape) {
         case EventShape::Fixed:
             return entry.fixedText;

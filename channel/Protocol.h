@@ -33,7 +33,8 @@ struct Command {
 };
 
 // The command line with its line feed. Text fields longer than
-// kMaxStringField are cut to it.
+// kMaxStringField are cut to it; a text field with a control character
+// gives an empty text (no line).
 std::string FormatCommand(const Command& command);
 // Player side: the first table entry whose keyword starts the line, with its
 // fields read from their fixed offsets. A pointer command without a comma is
@@ -57,7 +58,9 @@ struct Event {
 };
 
 // The event text as the player hands it to its put-line call (which adds
-// the line feed). The start event's text already ends in a line feed.
+// the line feed). The start event's text already ends in a line feed. A
+// text field with a control character gives an empty text: no text a
+// script or a page supplies can end the line or start another.
 std::string FormatEvent(const Event& event);
 // Client side: the first table entry whose keyword starts the line. String
 // fields longer than kMaxStringField are cut to it.

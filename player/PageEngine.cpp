@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <utility>
 
 PageEngine::PageEngine() = default;
 
@@ -67,4 +68,9 @@ void PageEngine::CollectRetired()
     }
     if (liveBrowsers == 0)
         embedding.reset();
+}
+
+void PageEngine::WatchPageMemory(PageMemoryCeiling::OnExceeded onExceeded)
+{
+    memoryCeiling.Watch(std::move(onExceeded));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageMemoryCeiling.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +11,8 @@ class Browser;
 class Embedding;
 } // namespace OSGK
 
-// The player's page engine: one embedding and the browsers made on it.
+// The player's page engine: one embedding, the browsers made on it, and the
+// ceiling on the memory of their web processes.
 //
 // The engine's page queries iterate the main loop while they wait, so any
 // player callback may run inside a call on a browser. A browser is
@@ -34,9 +37,13 @@ public:
     // Deletes retired browsers when called outside any main-loop dispatch;
     // once no browser is left, the engine is released.
     void CollectRetired();
+    // From now on a web process above the memory ceiling is ended and
+    // onExceeded is called once, on the main loop, with the reason.
+    void WatchPageMemory(PageMemoryCeiling::OnExceeded onExceeded);
 
 private:
     std::unique_ptr<OSGK::Embedding> embedding;
     int liveBrowsers = 0;
     std::vector<OSGK::Browser*> retired;
+    PageMemoryCeiling memoryCeiling{PageMemoryCeiling::CeilingFromEnvironment()};
 };

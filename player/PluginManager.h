@@ -100,7 +100,7 @@ public:
     void ModeChange(int mode);
     // Sets up a width × height frame; a size that does not fit the frame
     // buffer is refused.
-    void ConfigChange(int width, int height);
+    bool ConfigChange(int width, int height);
     void SetCanPause(bool on);
     void SetCanSkip(bool on);
     void SetCanSetVolume(bool on);
@@ -149,6 +149,8 @@ private:
     void DeletePreloaderBrowser();
     bool BrowserHasNewPixels(OSGK::Browser* browser);
     const uint8_t* LockBrowserPixels(OSGK::Browser* browser);
+    // The size of the pixels LockBrowserPixels hands out.
+    void BrowserPixelSize(OSGK::Browser* browser, int& width, int& height);
     void UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels);
 
     // The page painter.
@@ -172,6 +174,7 @@ private:
     void RecordShownWindow(KestuWindow* window);
     void PaintBrowserMain();
     bool WritePixelsToFrame(const PixelBlock& block);
+    PixelBlock PageAtBrowserSize(const PixelBlock& page);
     void ShowPageInMainWindow(const PixelBlock& page);
     void DetachFrameBuffer();
 
@@ -204,6 +207,9 @@ private:
     int browserHeight = 720;
     int preloaderWidth = 640;
     int preloaderHeight = 360;
+    // The page at browserWidth × browserHeight, when the control script has
+    // resized it to another size.
+    std::vector<uint8_t> pageAtBrowserSize;
     bool contentRendered = false;
     key_t semKey = -1;
     size_t frameFileSize = 0;

@@ -3,7 +3,6 @@
 // the next turns of the main loop.
 #include "PluginManager.h"
 
-#include "TestProperties.h"
 #include "UrlFetch.h"
 #include "osgk/Browser.h"
 
@@ -37,7 +36,7 @@ void PluginManager::OnDocumentLoaded()
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
     docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, nullptr);
-    SetRenderBrowser(test_properties::Bool("renderBrowser", scriptHost.GetBoolKestuProp("renderBrowser", false)));
+    SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
     OSGK::SetVideoFromPage(scriptHost.GetBoolKestuProp("captureVideoFromPage", false));
     // One painter: a later document replaces the painter of the one before.
     RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
@@ -53,9 +52,12 @@ void PluginManager::OnURLLoaded(const char* url, int status)
 void PluginManager::OnPageLoadError(int code) {}
 
 // The page is loaded again, and its next document is handled as the first:
-// the control script sees it load, and the video window is looked for anew.
+// the control script sees it load, and the video window is looked for anew;
+// not when the playback is ending (a page process ended for its memory).
 void PluginManager::OnPageProcessEnded()
 {
+    if (quitRequested)
+        return;
     if (PageProcessEndsTooOften()) {
         std::fprintf(stderr, "the page's engine process ended %zu times within %lld s; the playback ends\n",
                      pageProcessEnds.size(), static_cast<long long>(kPageProcessEndsWindowMicroseconds / G_USEC_PER_SEC));
@@ -127,7 +129,7 @@ void PluginManager::LoadPageNamedScript()
     if (!url_fetch::IsPageScriptLocationAllowed(location))
         std::fprintf(stderr, "control script <%s> named by the page refused: only http and https are loaded\n",
                      location.c_str());
-    else if (scriptHost.InitActions(location.c_str()))
+    else if (scriptHost.InitPageNamedActions(location.c_str()))
         actionsLoaded = true;
     autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
 }
@@ -150,8 +152,7 @@ void PluginManager::RemoveVerifyTimer()
 // never painted more often than every millisecond.
 int PluginManager::PaintIntervalMs() const
 {
-    const int framesPerSecond = test_properties::Int("browserFps", browserFps);
-    return std::max(1, 1000 / std::max(1, framesPerSecond));
+    return std::max(1, 1000 / std::max(1, browserFps));
 }
 
 // The painter paints at its interval; a page that changed in between is

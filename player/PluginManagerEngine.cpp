@@ -3,11 +3,12 @@
 #include "PluginManager.h"
 #include "UrlText.h"
 
+#include "PageEngineSeam.h"
 #include "ProxySettings.h"
 #include "SoundOutput.h"
-#include "TestProperties.h"
 #include "osgk/Browser.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -55,7 +56,7 @@ void SetProxyCredentials(OSGK::Browser* browser, const ProxySettings& proxy)
 // "disableProfile") and mainBrowser of browserWidth × browserHeight.
 void PluginManager::StartEngine()
 {
-    if (test_properties::PageEngineDisabled())
+    if (PageEngineTurnedOffByTestLibrary())
         return;
     QuietAudioSinksWithoutSoundOutput();
     KeepInterposerFromEngineProcesses();
@@ -63,6 +64,10 @@ void PluginManager::StartEngine()
     const bool withProfile = cacheFolder && !scriptHost.GetBoolKestuProp("disableProfile", false);
     if (!pageEngine.Start(withProfile ? cacheFolder : ""))
         return;
+    pageEngine.WatchPageMemory([this](const std::string& reason) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        SignalQuit();
+    });
     OSGK::SetElementListener(&elementWindows);
     OSGK::SetElementPictureSink(&elementWindows);
     mainBrowser = pageEngine.NewBrowser(browserWidth, browserHeight);
@@ -166,6 +171,13 @@ bool PluginManager::BrowserHasNewPixels(OSGK::Browser* browser)
 const uint8_t* PluginManager::LockBrowserPixels(OSGK::Browser* browser)
 {
     return browser ? browser->LockData() : nullptr;
+}
+
+void PluginManager::BrowserPixelSize(OSGK::Browser* browser, int& width, int& height)
+{
+    width = height = 0;
+    if (browser)
+        browser->GetSize(width, height);
 }
 
 void PluginManager::UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels)

@@ -31,8 +31,14 @@ void WriteAll(int fd, const std::string& text)
 
 } // namespace
 
+// An empty text is an event that could not be formatted (a text field that
+// would break its line): nothing is sent.
 void PluginManager::SendEventToFlashClient(const std::string& text)
 {
+    if (text.empty()) {
+        std::fprintf(stderr, "event refused: a text field holds a control character\n");
+        return;
+    }
     std::lock_guard<std::mutex> hold(outputLock);
     WriteAll(STDOUT_FILENO, text + "\n");
 }
@@ -94,12 +100,15 @@ void PluginManager::SetCanSetVolume(bool on)
 
 // The frame pixels take the new geometry and are cleared. The host reads
 // the size from the event, so a size that does not fit the frame buffer is
-// neither set up nor announced.
-void PluginManager::ConfigChange(int width, int height)
+// neither set up nor announced (false); the preloader, whose picture the
+// frame no longer holds, is stopped either way.
+bool PluginManager::ConfigChange(int width, int height)
 {
     if (!frameOutput.Fits(width, height)) {
         std::fprintf(stderr, "CONFIG %d %d refused: it does not fit the frame buffer\n", width, height);
-        return;
+        if (preloaderBrowser)
+            DeletePreloaderBrowser();
+        return false;
     }
     if (preloaderBrowser && (width != preloaderWidth || height != preloaderHeight))
         DeletePreloaderBrowser();
@@ -111,4 +120,5 @@ void PluginManager::ConfigChange(int width, int height)
     SendEvent(EventType::Config, width, height);
     if (locked)
         UnlockImageRender();
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
+#include "PixelCopy.h"
 
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
@@ -133,12 +134,16 @@ void PluginManager::PaintBrowserMain()
         const uint8_t* pixels = LockBrowserPixels(mainBrowser);
         if (renderBrowser) {
             const bool locked = LockImageRender();
-            const PixelBlock page = {pixels, browserWidth, browserHeight, browserWidth * 4};
+            // The control script may have resized the page (browser.resize):
+            // its buffer has a size of its own.
+            int pageWidth = 0, pageHeight = 0;
+            BrowserPixelSize(mainBrowser, pageWidth, pageHeight);
+            const PixelBlock page = {pixels, pageWidth, pageHeight, pageWidth * 4};
             if (useXComposite) {
                 ShowPageInMainWindow(page);
                 frameOutput.MarkChanged();
             } else
-                WritePixelsToFrame(page);
+                WritePixelsToFrame(PageAtBrowserSize(page));
             if (locked)
                 UnlockImageRender();
             KestuWindowManager::GetInstance()->SignalDirty();
@@ -147,6 +152,23 @@ void PluginManager::PaintBrowserMain()
     }
     if (renderBrowser)
         RenderWidgets();
+}
+
+// The page as a picture of the size the host was told: a page of another
+// size is cut or filled with black at its right and bottom.
+PixelBlock PluginManager::PageAtBrowserSize(const PixelBlock& page)
+{
+    if (page.width == browserWidth && page.height == browserHeight)
+        return page;
+    if (!FrameFits(browserWidth, browserHeight, frameFileSize))
+        return {nullptr, 0, 0, 0};
+    const size_t pitch = static_cast<size_t>(browserWidth) * 4;
+    pageAtBrowserSize.resize(pitch * static_cast<size_t>(browserHeight));
+    const PixelArea source = {const_cast<uint8_t*>(page.pixels), page.width, page.height,
+                              static_cast<size_t>(page.pitch)};
+    if (!CopyPixelsClipped(source, {pageAtBrowserSize.data(), browserWidth, browserHeight, pitch}))
+        return {nullptr, 0, 0, 0};
+    return {pageAtBrowserSize.data(), browserWidth, browserHeight, static_cast<int>(pitch)};
 }
 
 void PluginManager::RenderPreloader()
@@ -160,9 +182,10 @@ void PluginManager::RenderPreloader()
         return;
     const bool locked = LockImageRender();
     const uint8_t* pixels = LockBrowserPixels(preloaderBrowser);
-    WritePixelsToFrame({pixels, preloaderWidth, preloaderHeight, preloaderWidth * 4});
+    const bool written = WritePixelsToFrame({pixels, preloaderWidth, preloaderHeight, preloaderWidth * 4});
     UnlockBrowserPixels(preloaderBrowser, pixels);
-    PostImageUpdated();
+    if (written)
+        PostImageUpdated();
     if (locked)
         UnlockImageRender();
 }

@@ -48,11 +48,15 @@ bool InstallQuitSignals()
     action.sa_handler = sig_handler;
     sigemptyset(&action.sa_mask);
     bool installed = true;
-    for (const int signal : {SIGINT, SIGQUIT}) {
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         if (sigaction(signal, &action, nullptr) != 0) {
             std::fprintf(stderr, "Error %d assigning signal handler\n", errno);
             installed = false;
         }
+    }
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        std::fprintf(stderr, "Error %d ignoring SIGPIPE\n", errno);
+        installed = false;
     }
     return installed;
 }

@@ -17,7 +17,7 @@ void ScriptPlayerBridge::PlayerProgress(int progress) { Player()->PlayerProgress
 void ScriptPlayerBridge::PlayTime(int time) { Player()->PlayTime(time); }
 void ScriptPlayerBridge::SetDuration(int duration) { Player()->SetDuration(duration); }
 void ScriptPlayerBridge::ModeChange(int mode) { Player()->ModeChange(mode); }
-void ScriptPlayerBridge::ConfigChange(int width, int height) { Player()->ConfigChange(width, height); }
+bool ScriptPlayerBridge::ConfigChange(int width, int height) { return Player()->ConfigChange(width, height); }
 void ScriptPlayerBridge::SetCanPause(bool can) { Player()->SetCanPause(can); }
 void ScriptPlayerBridge::SetCanSkip(bool can) { Player()->SetCanSkip(can); }
 void ScriptPlayerBridge::SetCanSetVolume(bool can) { Player()->SetCanSetVolume(can); }

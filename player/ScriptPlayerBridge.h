@@ -12,7 +12,7 @@ public:
     void PlayTime(int time) override;
     void SetDuration(int duration) override;
     void ModeChange(int mode) override;
-    void ConfigChange(int width, int height) override;
+    bool ConfigChange(int width, int height) override;
     void SetCanPause(bool can) override;
     void SetCanSkip(bool can) override;
     void SetCanSetVolume(bool can) override;

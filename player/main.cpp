@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    InstallQuitSignals();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     curl_global_init(CURL_GLOBAL_ALL);
@@ -35,7 +36,6 @@ int main(int argc, char** argv)
     }
     player->Init(static_cast<int>(names.size()), namePointers.data(), valuePointers.data());
 
-    InstallQuitSignals();
     RunMainLoop();
     player->DeInit();
     return 0;

@@ -1,7 +1,9 @@
 // The "browser" object's functions: each drives the player's page browser.
 // Arguments are converted first in every case; without a page browser (a
 // start-up script runs before the engine) nothing else is done and the
-// neutral result is returned.
+// neutral result is returned. A call waits until the page has handled it;
+// meanwhile the script's clock stands still and nothing else of the script
+// runs (BrowserWrapper::PageWait).
 #include "BrowserWrapper.h"
 
 #include "IScriptPlayer.h"
@@ -34,38 +36,43 @@ void ReturnText(const BrowserWrapper::Args& args, const std::string& text)
 
 // Coordinates are unsigned to the script; one of 2^31 or more reaches the
 // page browser as a negative number, which it drops.
-OSGK::Browser* MovePointer(const BrowserWrapper::Args& args)
+// Runs action on the page browser, when there is one, after the arguments
+// it needs have been converted by the caller.
+template <typename Action>
+void OnPage(const BrowserWrapper::Args& args, Action action)
 {
+    if (OSGK::Browser* browser = PageBrowser(args)) {
+        BrowserWrapper::PageWait wait(*BrowserWrapper::Current(args.GetIsolate()));
+        action(*browser);
+    }
+}
+
+// Moves the pointer, then presses and releases the left button as given.
+void Pointer(const BrowserWrapper::Args& args, bool press, bool release)
+{
+    v8::HandleScope handles(args.GetIsolate());
     const int x = static_cast<int>(ArgUint32(args, 0));
     const int y = static_cast<int>(ArgUint32(args, 1));
-    OSGK::Browser* browser = PageBrowser(args);
-    if (browser)
-        browser->EventMouseMove(x, y);
-    return browser;
+    OnPage(args, [&](OSGK::Browser& browser) {
+        browser.EventMouseMove(x, y);
+        if (press)
+            browser.EventMouseButton(mbLeft, meButtonPressed);
+        if (release)
+            browser.EventMouseButton(mbLeft, meButtonReleased);
+    });
 }
 
 void Key(const BrowserWrapper::Args& args, OSGK_KeyboardEventType type)
 {
     v8::HandleScope handles(args.GetIsolate());
     const uint32_t code = ArgUint32(args, 0);
-    if (OSGK::Browser* browser = PageBrowser(args))
-        browser->EventKey(code, type);
+    OnPage(args, [&](OSGK::Browser& browser) { browser.EventKey(code, type); });
 }
 
 void Wheel(const BrowserWrapper::Args& args, OSGK_WheelAxis axis, OSGK_WheelDirection direction)
 {
     v8::HandleScope handles(args.GetIsolate());
-    if (OSGK::Browser* browser = PageBrowser(args))
-        browser->EventMouseWheel(axis, direction);
-}
-
-// Runs action on the page browser, when there is one, after the arguments
-// it needs have been converted by the caller.
-template <typename Action>
-void OnPage(const BrowserWrapper::Args& args, Action action)
-{
-    if (OSGK::Browser* browser = PageBrowser(args))
-        action(*browser);
+    OnPage(args, [&](OSGK::Browser& browser) { browser.EventMouseWheel(axis, direction); });
 }
 
 } // namespace
@@ -77,34 +84,10 @@ void BrowserWrapper::BrowserNavigate(const Args& args)
     OnPage(args, [&](OSGK::Browser& browser) { browser.Navigate(url.c_str()); });
 }
 
-void BrowserWrapper::BrowserMouseMove(const Args& args)
-{
-    v8::HandleScope handles(args.GetIsolate());
-    MovePointer(args);
-}
-
-void BrowserWrapper::BrowserClick(const Args& args)
-{
-    v8::HandleScope handles(args.GetIsolate());
-    if (OSGK::Browser* browser = MovePointer(args)) {
-        browser->EventMouseButton(mbLeft, meButtonPressed);
-        browser->EventMouseButton(mbLeft, meButtonReleased);
-    }
-}
-
-void BrowserWrapper::BrowserMouseDown(const Args& args)
-{
-    v8::HandleScope handles(args.GetIsolate());
-    if (OSGK::Browser* browser = MovePointer(args))
-        browser->EventMouseButton(mbLeft, meButtonPressed);
-}
-
-void BrowserWrapper::BrowserMouseUp(const Args& args)
-{
-    v8::HandleScope handles(args.GetIsolate());
-    if (OSGK::Browser* browser = MovePointer(args))
-        browser->EventMouseButton(mbLeft, meButtonReleased);
-}
+void BrowserWrapper::BrowserMouseMove(const Args& args) { Pointer(args, false, false); }
+void BrowserWrapper::BrowserClick(const Args& args) { Pointer(args, true, true); }
+void BrowserWrapper::BrowserMouseDown(const Args& args) { Pointer(args, true, false); }
+void BrowserWrapper::BrowserMouseUp(const Args& args) { Pointer(args, false, true); }
 
 void BrowserWrapper::BrowserKeyPress(const Args& args)
 {
@@ -158,8 +141,9 @@ void BrowserWrapper::BrowserGetMeta(const Args& args)
 {
     v8::HandleScope handles(args.GetIsolate());
     const std::string name = ArgText(args, 0);
-    OSGK::Browser* browser = PageBrowser(args);
-    ReturnText(args, browser ? browser->GetMetaTag(name.c_str()) : std::string());
+    std::string content;
+    OnPage(args, [&](OSGK::Browser& browser) { content = browser.GetMetaTag(name.c_str()); });
+    ReturnText(args, content);
 }
 
 void BrowserWrapper::BrowserWheelScrollDown(const Args& args) { Wheel(args, waVertical, wdPositive); }

@@ -4,6 +4,8 @@
 #include "ScriptValues.h"
 #include "V8Engine.h"
 
+#include <cstdio>
+
 using script_values::NewString;
 
 namespace {
@@ -42,8 +44,11 @@ void BrowserWrapper::DeInit()
 {
     if (!isolate)
         return;
-    // Pending timers never run; their handles go before the isolate does.
+    // Pending timers and queued events never run; their handles go before
+    // the isolate does.
     timers.Clear();
+    turns.Clear();
+    timerPassQueued = false;
     widgetTemplate.Reset();
     context.Reset();
     watchdog.reset();
@@ -59,6 +64,32 @@ void BrowserWrapper::SetPlayer(IScriptPlayer* newPlayer)
 IScriptPlayer* BrowserWrapper::GetPlayer() const
 {
     return player;
+}
+
+BrowserWrapper::ScriptCall::ScriptCall(BrowserWrapper& host, const std::string& what)
+    : call(host.turns), watch(host.watchdog.get(), what)
+{
+}
+
+BrowserWrapper::PageWait::PageWait(BrowserWrapper& host) : wait(host.turns), pause(host.watchdog.get())
+{
+}
+
+void BrowserWrapper::ReportException(const std::string& what, const v8::TryCatch& guard)
+{
+    // A call the watchdog stopped has been reported by it.
+    if (!guard.HasCaught() || guard.HasTerminated())
+        return;
+    std::string place;
+    v8::Local<v8::Message> message = guard.Message();
+    if (!message.IsEmpty()) {
+        place = " at " + script_values::Text(isolate, message->GetScriptResourceName());
+        const int line = message->GetLineNumber(GetContext()).FromMaybe(0);
+        if (line > 0)
+            place += ":" + std::to_string(line);
+    }
+    std::fprintf(stderr, "control script: %s threw %s%s\n", what.c_str(),
+                 script_values::Text(isolate, guard.Exception()).c_str(), place.c_str());
 }
 
 BrowserWrapper* BrowserWrapper::Current(v8::Isolate* isolate)

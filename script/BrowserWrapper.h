@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptTimers.h"
+#include "ScriptTurns.h"
 #include "ScriptWatchdog.h"
 
 #include <memory>
@@ -35,6 +36,9 @@ public:
 
     // Loading.
     bool InitActions(const char* url);
+    // A control script the page named: from then on the context may hold the
+    // page's code, and kestu.loadJS loads only over http(s).
+    bool InitPageNamedActions(const char* url);
     std::string GetStringURL(const std::string& url);
     std::string EvaluateString(const std::string& source);
 
@@ -175,6 +179,20 @@ public:
     static KestuWindow* WidgetWindow(v8::Isolate* isolate, v8::Local<v8::Object> receiver);
     static KestuWindow* WidgetWindow(const Args& args);
 
+    // A script function waits for the page or the network for as long as
+    // this lives: its time does not count against the call, and what the
+    // player raises meanwhile waits for the call to return.
+    class PageWait {
+    public:
+        explicit PageWait(BrowserWrapper& host);
+        PageWait(const PageWait&) = delete;
+        PageWait& operator=(const PageWait&) = delete;
+
+    private:
+        ScriptTurns::Wait wait;
+        ScriptWatchdog::Pause pause;
+    };
+
     // The host whose context is running the current script function.
     static BrowserWrapper* Current(v8::Isolate* isolate);
     v8::Isolate* GetIsolate() const { return isolate; }
@@ -185,9 +203,24 @@ private:
     // window's lifetime token, so that a window that is gone is noticed.
     static constexpr int kWidgetFieldCount = 2;
 
+    // One call into the script: watched for its time; what the player raises
+    // while it waits runs after it.
+    class ScriptCall {
+    public:
+        ScriptCall(BrowserWrapper& host, const std::string& what);
+
+    private:
+        ScriptTurns::Call call;
+        ScriptWatchdog::Watch watch;
+    };
+
     void BuildTemplates(v8::Local<v8::ObjectTemplate> global);
-    // Calls kestu[handler] with kestu as "this"; exceptions are dropped.
+    // Prints what a call into the script threw, with the place it was thrown.
+    void ReportException(const std::string& what, const v8::TryCatch& guard);
+    // Calls kestu[handler] with kestu as "this"; an exception is reported.
     void RaiseEvent(const char* handler, int argc = 0, v8::Local<v8::Value>* argv = nullptr);
+    // Raises the event once the call that waits has returned.
+    void QueueEvent(const char* handler, int argc, v8::Local<v8::Value>* argv);
     void RaisePlainEvent(const char* handler);
     void RaiseWindowEvent(const char* handler, KestuWindow* window);
     void RaiseIntEvent(const char* handler, int value);
@@ -197,6 +230,7 @@ private:
     template <typename T, typename Convert>
     T ReadKestuProp(const char* name, T defaultValue, Convert convert);
     bool RunScript(const std::string& source, const char* url);
+    void RunDueTimers();
     void AddTimer(const Args& args, bool repeating);
     void CallTimer(v8::Local<v8::Context> context, const ScriptTimers::Item& item);
 
@@ -207,5 +241,8 @@ private:
     v8::Global<v8::FunctionTemplate> widgetTemplate;
     bool logEnabled = false;
     ScriptTimers timers;
+    ScriptTurns turns;
+    // A timer pass waits in the queue of turns.
+    bool timerPassQueued = false;
     IScriptPlayer* player = nullptr;
 };

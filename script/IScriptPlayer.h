@@ -21,7 +21,8 @@ public:
     virtual void PlayTime(int time) = 0;
     virtual void SetDuration(int duration) = 0;
     virtual void ModeChange(int mode) = 0;
-    virtual void ConfigChange(int width, int height) = 0;
+    // False when the size was refused (it does not fit the frame buffer).
+    virtual bool ConfigChange(int width, int height) = 0;
     virtual void SetCanPause(bool can) = 0;
     virtual void SetCanSkip(bool can) = 0;
     virtual void SetCanSetVolume(bool can) = 0;

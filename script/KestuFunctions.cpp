@@ -110,7 +110,9 @@ void BrowserWrapper::NotifyConfigChange(const Args& args)
 {
     const uint32_t width = ArgUint32(args, 0);
     const uint32_t height = ArgUint32(args, 1);
-    ReportToPlayer(args, [&](IScriptPlayer& player) { player.ConfigChange(width, height); });
+    bool taken = false;
+    ReportToPlayer(args, [&](IScriptPlayer& player) { taken = player.ConfigChange(width, height); });
+    args.GetReturnValue().Set(taken);
 }
 
 void BrowserWrapper::NotifyPlaybackEnded(const Args& args)
@@ -179,7 +181,12 @@ void BrowserWrapper::RunInBrowser(const Args& args)
     v8::HandleScope handles(args.GetIsolate());
     const std::string code = ArgText(args, 0);
     IScriptPlayer* player = PlayerOf(args);
-    ReturnText(args, player ? player->RunInBrowser(code) : std::string());
+    if (!player) {
+        ReturnText(args, std::string());
+        return;
+    }
+    BrowserWrapper::PageWait wait(*Current(args.GetIsolate()));
+    ReturnText(args, player->RunInBrowser(code));
 }
 
 void BrowserWrapper::EnableExt(const Args& args)

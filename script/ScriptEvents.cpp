@@ -5,19 +5,42 @@
 #include "ContextScope.h"
 #include "ScriptValues.h"
 
+#include <memory>
+#include <vector>
+
 using script_values::NewString;
 
 void BrowserWrapper::RaiseEvent(const char* handler, int argc, v8::Local<v8::Value>* argv)
 {
     if (!isolate)
         return;
+    if (turns.Waiting()) {
+        QueueEvent(handler, argc, argv);
+        return;
+    }
     v8::Local<v8::Context> current = context.Get(isolate);
     v8::Local<v8::Value> function;
     if (!KestuProperty(current, handler).ToLocal(&function) || !function->IsFunction())
         return;
-    ScriptWatchdog::Watch watch(watchdog.get(), handler);
+    ScriptCall call(*this, handler);
     v8::TryCatch guard(isolate);
-    function.As<v8::Function>()->Call(current, GetKestuObject(current), argc, argv).IsEmpty();
+    if (function.As<v8::Function>()->Call(current, GetKestuObject(current), argc, argv).IsEmpty())
+        ReportException(handler, guard);
+}
+
+void BrowserWrapper::QueueEvent(const char* handler, int argc, v8::Local<v8::Value>* argv)
+{
+    auto arguments = std::make_shared<std::vector<v8::Global<v8::Value>>>();
+    for (int i = 0; i < argc; ++i)
+        arguments->emplace_back(isolate, argv[i]);
+    const std::string name = handler;
+    turns.RunOrQueue([this, name, arguments] {
+        ContextScope scope(isolate, context);
+        std::vector<v8::Local<v8::Value>> values;
+        for (const v8::Global<v8::Value>& argument : *arguments)
+            values.push_back(argument.Get(isolate));
+        RaiseEvent(name.c_str(), static_cast<int>(values.size()), values.data());
+    });
 }
 
 void BrowserWrapper::RaiseIntEvent(const char* handler, int value)
@@ -109,6 +132,10 @@ void BrowserWrapper::JSActivateKeyboardCallback(const std::string& name, const s
 {
     if (!isolate)
         return;
+    if (turns.Waiting()) {
+        turns.RunOrQueue([this, name, text, confirmed] { JSActivateKeyboardCallback(name, text, confirmed); });
+        return;
+    }
     ContextScope scope(isolate, context);
     v8::Local<v8::Context> current = scope.Context();
     v8::TryCatch guard(isolate);
@@ -120,13 +147,15 @@ void BrowserWrapper::JSActivateKeyboardCallback(const std::string& name, const s
     v8::Local<v8::Value> receiver = GetKestuObject(current);
     if (receiver.IsEmpty())
         receiver = v8::Undefined(isolate);
-    ScriptWatchdog::Watch watch(watchdog.get(), name);
-    function.As<v8::Function>()->Call(current, receiver, 2, arguments).IsEmpty();
+    ScriptCall call(*this, name);
+    if (function.As<v8::Function>()->Call(current, receiver, 2, arguments).IsEmpty())
+        ReportException(name, guard);
 }
 
 std::string BrowserWrapper::RewriteSrc(const std::string& src)
 {
-    if (!isolate)
+    // Its answer is needed now: while a call waits it is not asked.
+    if (!isolate || turns.Waiting())
         return src;
     ContextScope scope(isolate, context);
     v8::Local<v8::Context> current = scope.Context();
@@ -136,9 +165,11 @@ std::string BrowserWrapper::RewriteSrc(const std::string& src)
     v8::TryCatch guard(isolate);
     v8::Local<v8::Value> argument = NewString(isolate, src);
     v8::Local<v8::Value> result;
-    ScriptWatchdog::Watch watch(watchdog.get(), "rewriteSrc");
-    if (!function.As<v8::Function>()->Call(current, GetKestuObject(current), 1, &argument).ToLocal(&result))
+    ScriptCall call(*this, "rewriteSrc");
+    if (!function.As<v8::Function>()->Call(current, GetKestuObject(current), 1, &argument).ToLocal(&result)) {
+        ReportException("rewriteSrc", guard);
         return src;
+    }
     const std::string rewritten = script_values::Text(isolate, result);
     return rewritten.empty() ? src : rewritten;
 }

@@ -13,10 +13,11 @@ using script_values::NewString;
 
 namespace {
 
-v8::MaybeLocal<v8::Script> CompileWithOrigin(v8::Local<v8::Context> context, const std::string& source)
+v8::MaybeLocal<v8::Script> CompileWithOrigin(v8::Local<v8::Context> context, const std::string& source,
+                                             const std::string& name)
 {
     v8::Isolate* isolate = context->GetIsolate();
-    v8::ScriptOrigin origin(isolate, NewString(isolate, "script"));
+    v8::ScriptOrigin origin(isolate, NewString(isolate, name));
     return v8::Script::Compile(context, NewString(isolate, source), &origin);
 }
 
@@ -41,15 +42,36 @@ encrypted_script::Result ScriptText(const std::string& body)
     return encrypted_script::Decipher(body, ScriptKeys::FromEnvironment());
 }
 
+// Marks a context that has run a control script the page named.
+v8::Local<v8::Private> PageNamedScriptMark(v8::Isolate* isolate)
+{
+    return v8::Private::ForApi(isolate, NewString(isolate, "kestu page-named script"));
+}
+
+bool HoldsPageNamedScript(v8::Local<v8::Context> context)
+{
+    v8::Local<v8::Value> mark;
+    return context->Global()->GetPrivate(context, PageNamedScriptMark(context->GetIsolate())).ToLocal(&mark) &&
+           mark->IsTrue();
+}
+
 } // namespace
 
 std::string BrowserWrapper::GetStringURL(const std::string& url)
 {
+    PageWait wait(*this);
     return url_fetch::Fetch(url, FetchSettings(player, true));
 }
 
 bool BrowserWrapper::InitActions(const char* url)
 {
+    if (isolate && turns.Waiting()) {
+        // The player asks while a call into the script waits for the page:
+        // the script is loaded once that call has returned.
+        const std::string later = url;
+        turns.RunOrQueue([this, later] { InitActions(later.c_str()); });
+        return true;
+    }
     std::fprintf(stderr, "about to eval script from: <%s>\n", url);
     if (!isolate)
         return false;
@@ -63,16 +85,27 @@ bool BrowserWrapper::InitActions(const char* url)
     return RunScript(script.script, url);
 }
 
+bool BrowserWrapper::InitPageNamedActions(const char* url)
+{
+    if (!isolate || !url_fetch::IsPageScriptLocationAllowed(url))
+        return false;
+    {
+        ContextScope scope(isolate, context);
+        (void)scope.Context()->Global()->SetPrivate(scope.Context(), PageNamedScriptMark(isolate), v8::True(isolate));
+    }
+    return InitActions(url);
+}
+
 bool BrowserWrapper::RunScript(const std::string& source, const char* url)
 {
     ContextScope scope(isolate, context);
     v8::TryCatch guard(isolate);
     v8::Local<v8::Script> compiled;
-    if (!CompileWithOrigin(scope.Context(), source).ToLocal(&compiled)) {
+    if (!CompileWithOrigin(scope.Context(), source, url).ToLocal(&compiled)) {
         std::fprintf(stderr, "failed to compile <%s>\n", url);
         return false;
     }
-    ScriptWatchdog::Watch watch(watchdog.get(), std::string("script ") + url);
+    ScriptCall call(*this, std::string("script ") + url);
     if (compiled->Run(scope.Context()).IsEmpty()) {
         const std::string error = guard.HasCaught() ? script_values::Text(isolate, guard.Exception()) : "";
         std::fprintf(stderr, "error executing script %s: %s\n", url, error.c_str());
@@ -90,8 +123,8 @@ std::string BrowserWrapper::EvaluateString(const std::string& source)
     v8::TryCatch guard(isolate);
     v8::Local<v8::Script> compiled;
     v8::Local<v8::Value> result;
-    ScriptWatchdog::Watch watch(watchdog.get(), "evaluated code");
-    if (!CompileWithOrigin(scope.Context(), source).ToLocal(&compiled) ||
+    ScriptCall call(*this, "evaluated code");
+    if (!CompileWithOrigin(scope.Context(), source, "evaluated code").ToLocal(&compiled) ||
         !compiled->Run(scope.Context()).ToLocal(&result) || result->IsUndefined())
         return std::string();
     return script_values::Text(isolate, result);
@@ -101,6 +134,12 @@ void BrowserWrapper::LoadJS(const Args& args)
 {
     v8::HandleScope handles(args.GetIsolate());
     const std::string url = script_values::ArgText(args, 0);
+    if (HoldsPageNamedScript(args.GetIsolate()->GetCurrentContext()) && !url_fetch::IsPageScriptLocationAllowed(url)) {
+        std::fprintf(stderr, "kestu.loadJS <%s> refused: a page named a control script, so only http and https are loaded\n",
+                     url.c_str());
+        args.GetReturnValue().Set(false);
+        return;
+    }
     args.GetReturnValue().Set(Current(args.GetIsolate())->InitActions(url.c_str()));
 }
 
@@ -110,6 +149,7 @@ void BrowserWrapper::GetHttp(const Args& args)
     v8::HandleScope handles(isolate);
     BrowserWrapper* host = Current(isolate);
     const std::string url = script_values::ArgText(args, 0);
+    PageWait wait(*host);
     const std::string body = url_fetch::Fetch(url, FetchSettings(host->player, false));
     args.GetReturnValue().Set(NewString(isolate, body));
 }

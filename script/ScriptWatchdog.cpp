@@ -29,6 +29,40 @@ ScriptWatchdog::Watch::~Watch()
         watchdog->End();
 }
 
+ScriptWatchdog::Pause::Pause(ScriptWatchdog* watchdog) : watchdog(watchdog)
+{
+    if (watchdog)
+        watchdog->StopClock();
+}
+
+ScriptWatchdog::Pause::~Pause()
+{
+    if (watchdog)
+        watchdog->StartClock();
+}
+
+void ScriptWatchdog::StopClock()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (pauses++ > 0)
+            return;
+        pausedAt = std::chrono::steady_clock::now();
+    }
+    changed.notify_all();
+}
+
+void ScriptWatchdog::StartClock()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (--pauses > 0)
+            return;
+        started += std::chrono::steady_clock::now() - pausedAt;
+    }
+    changed.notify_all();
+}
+
 void ScriptWatchdog::Begin(const std::string& what)
 {
     {
@@ -37,6 +71,7 @@ void ScriptWatchdog::Begin(const std::string& what)
             return;
         ++callNumber;
         started = std::chrono::steady_clock::now();
+        pausedAt = started;
         watched = what;
         stopped = false;
     }
@@ -69,15 +104,15 @@ void ScriptWatchdog::Run()
 {
     std::unique_lock<std::mutex> hold(lock);
     while (!quitting) {
-        if (depth == 0 || stopped) {
+        if (depth == 0 || stopped || pauses > 0) {
             changed.wait(hold);
             continue;
         }
         const unsigned long call = callNumber;
-        const bool callEnded = changed.wait_until(hold, started + limit, [&] {
-            return quitting || depth == 0 || callNumber != call;
+        const bool callEndedOrWaits = changed.wait_until(hold, started + limit, [&] {
+            return quitting || depth == 0 || callNumber != call || pauses > 0;
         });
-        if (!callEnded) {
+        if (!callEndedOrWaits) {
             stopped = true;
             isolate->TerminateExecution();
         }

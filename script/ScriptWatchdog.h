@@ -11,7 +11,8 @@
 // a loop cannot hold the player's main thread: a thread of its own ends the
 // running script with TerminateExecution once the call has run for longer
 // than the limit. The call's owner learns of it on standard error, and the
-// isolate takes the next call as usual.
+// isolate takes the next call as usual. Time the call spends waiting for the
+// page or the network (which keep limits of their own) is not counted.
 class ScriptWatchdog {
 public:
     static constexpr std::chrono::milliseconds kDefaultLimit{5000};
@@ -34,9 +35,25 @@ public:
         ScriptWatchdog* watchdog;
     };
 
+    // Stops the clock of the watched call for as long as it lives: the call
+    // waits for something outside the script.
+    class Pause {
+    public:
+        explicit Pause(ScriptWatchdog* watchdog);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        ScriptWatchdog* watchdog;
+    };
+
 private:
     void Begin(const std::string& what);
     void End();
+    void StopClock();
+    void StartClock();
+    // Runs on the watchdog's own thread.
     void Run();
 
     v8::Isolate* const isolate;
@@ -45,7 +62,10 @@ private:
     std::condition_variable changed;
     int depth = 0;
     unsigned long callNumber = 0;
+    // When the call started, moved on by the time its clock was stopped.
     std::chrono::steady_clock::time_point started;
+    int pauses = 0;
+    std::chrono::steady_clock::time_point pausedAt;
     std::string watched;
     bool stopped = false;
     bool quitting = false;

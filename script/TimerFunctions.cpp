@@ -50,13 +50,31 @@ void BrowserWrapper::CancelTimeout(const Args& args)
 void BrowserWrapper::CallTimer(v8::Local<v8::Context> current, const ScriptTimers::Item& item)
 {
     v8::HandleScope handles(isolate);
-    v8::TryCatch guard(isolate);
     v8::Local<v8::Function> callback = item->callback.Get(isolate);
-    ScriptWatchdog::Watch watch(watchdog.get(), "timer " + std::to_string(item->timerId));
-    callback->Call(current, item->receiver.Get(isolate), 0, nullptr).IsEmpty();
+    const std::string name = "timer " + std::to_string(item->timerId);
+    ScriptCall call(*this, name);
+    v8::TryCatch guard(isolate);
+    if (callback->Call(current, item->receiver.Get(isolate), 0, nullptr).IsEmpty())
+        ReportException(name, guard);
 }
 
+// While a call waits for the page, the pass waits for it to return.
 void BrowserWrapper::ExpireTimers()
+{
+    if (!isolate || timerPassQueued)
+        return;
+    if (turns.Waiting()) {
+        timerPassQueued = true;
+        turns.RunOrQueue([this] {
+            timerPassQueued = false;
+            RunDueTimers();
+        });
+        return;
+    }
+    RunDueTimers();
+}
+
+void BrowserWrapper::RunDueTimers()
 {
     if (!isolate)
         return;

@@ -1,7 +1,9 @@
 #include "V8Engine.h"
 
+#include <glib.h>
 #include <libplatform/libplatform.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +31,43 @@ Platform& SharedPlatform()
     return shared;
 }
 
+// V8 posts work of its own to an isolate's foreground queue (collection
+// steps, the memory reducer that gives unused heap back, finalization
+// callbacks); it runs only when the embedder pumps the queue. Each isolate's
+// queue is pumped from the main loop, on the thread that runs its scripts.
+constexpr guint kPumpEveryMs = 100;
+// A control script that asks the page a few times a second fills the old
+// generation slowly, and V8 collects it only at its limit: a full
+// collection once a minute keeps the heap at what the script holds.
+constexpr int kPumpsBetweenCollections = 600;
+
+struct Pump {
+    guint source = 0;
+    int pumpsSinceCollection = 0;
+};
+
+// Main thread only: the pump of each live isolate.
+std::map<v8::Isolate*, Pump>& Pumps()
+{
+    static std::map<v8::Isolate*, Pump> pumps;
+    return pumps;
+}
+
+gboolean RunForegroundTasks(gpointer data)
+{
+    auto* isolate = static_cast<v8::Isolate*>(data);
+    v8::Isolate::Scope entered(isolate);
+    v8::HandleScope handles(isolate);
+    while (v8::platform::PumpMessageLoop(SharedPlatform().platform.get(), isolate)) {
+    }
+    Pump& pump = Pumps()[isolate];
+    if (++pump.pumpsSinceCollection >= kPumpsBetweenCollections) {
+        pump.pumpsSinceCollection = 0;
+        isolate->LowMemoryNotification();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
 } // namespace
 
 v8::Isolate* NewIsolate()
@@ -38,13 +77,20 @@ v8::Isolate* NewIsolate()
     v8::Isolate* isolate = v8::Isolate::New(params);
     // Promise reactions run when the outermost script call returns.
     isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kAuto);
+    Pumps()[isolate].source = g_timeout_add(kPumpEveryMs, RunForegroundTasks, isolate);
     return isolate;
 }
 
 void DisposeIsolate(v8::Isolate* isolate)
 {
-    if (isolate)
-        isolate->Dispose();
+    if (!isolate)
+        return;
+    const auto pump = Pumps().find(isolate);
+    if (pump != Pumps().end()) {
+        g_source_remove(pump->second.source);
+        Pumps().erase(pump);
+    }
+    isolate->Dispose();
 }
 
 } // namespace v8engine

@@ -4,7 +4,8 @@
 
 // The V8 platform of the process: set up once, on first use, and kept until
 // the process ends (V8 cannot be set up a second time). Each script host
-// makes its own isolate from it.
+// makes its own isolate from it; the tasks V8 posts for an isolate run from
+// the main loop until it is disposed.
 namespace v8engine {
 
 v8::Isolate* NewIsolate();

@@ -1,15 +1,38 @@
 #include "KestuWindow.h"
 
 #include "CompositingMode.h"
+#include "FrameBuffer.h"
 #include "KestuWindowManager.h"
 #include "WindowLifetimes.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+namespace {
+
+// The most pixels a picture of the frame buffer holds.
+constexpr int64_t kMaxWindowPixels = kFramePixelSpace / 4;
+
+// A window is never larger than what the frame buffer can show: a page that
+// sets a larger element gets a window of its top-left part, so that no size
+// a page sets makes the window, or its buffer, larger than that.
+void BoundToPixelSpace(int& w, int& h)
+{
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h <= kMaxWindowPixels)
+        return;
+    const int askedWidth = w, askedHeight = h;
+    w = static_cast<int>(std::min<int64_t>(w, kMaxWindowPixels));
+    h = static_cast<int>(std::min<int64_t>(h, kMaxWindowPixels / w));
+    std::fprintf(stderr, "window of %d x %d taken as %d x %d: larger than the frame buffer can show\n", askedWidth,
+                 askedHeight, w, h);
+}
+
+} // namespace
 
 KestuWindow::KestuWindow(IWindowWidget* widget) : useRealWindow(UseXCompositeFromEnvironment()), widget(widget)
 {
@@ -36,6 +59,7 @@ bool KestuWindow::Create(int newX, int newY, int w, int h)
         Resize(newX, newY, w, h);
         return true;
     }
+    BoundToPixelSpace(w, h);
     x = newX;
     y = newY;
     width = w;
@@ -75,12 +99,13 @@ void KestuWindow::Resize(int newX, int newY, int w, int h)
         Create(newX, newY, w, h);
         return;
     }
-    if (newX == x && newY == y && w == width && h == height)
-        return;
     if (w <= 0)
         w = width;
     if (h <= 0)
         h = height;
+    BoundToPixelSpace(w, h);
+    if (newX == x && newY == y && w == width && h == height)
+        return;
     std::lock_guard<std::recursive_mutex> hold(windowMonitor);
     width = w;
     x = newX;

@@ -22,6 +22,8 @@ public:
     KestuWindow(const KestuWindow&) = delete;
     KestuWindow& operator=(const KestuWindow&) = delete;
 
+    // A size larger than the frame buffer can show is cut to its top-left
+    // part (rows first).
     bool Create(int x, int y, int w, int h);
     void Resize(int x, int y, int w, int h);
     void Resize(int w, int h);

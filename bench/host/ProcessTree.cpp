@@ -77,6 +77,20 @@ bool Descends(const std::map<pid_t, ProcessInfo>& processes, pid_t pid, pid_t ro
     return false;
 }
 
+// The value in kB of the line "field:" of a /proc file, in MiB; -1 when the
+// file or the line is missing.
+double FieldMiB(const std::string& path, const char* field)
+{
+    std::ifstream file(path);
+    const size_t length = std::strlen(field);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return std::atof(line.c_str() + length + 1) / 1024.0;
+    }
+    return -1;
+}
+
 } // namespace
 
 ProcessTreeUse MeasureProcessTree(pid_t root)
@@ -93,6 +107,26 @@ ProcessTreeUse MeasureProcessTree(pid_t root)
         }
     }
     return use;
+}
+
+std::vector<ProcessMemory> MeasureProcessMemory(pid_t root)
+{
+    std::vector<ProcessMemory> measured;
+    const std::map<pid_t, ProcessInfo> processes = AllProcesses();
+    for (const auto& [pid, info] : processes) {
+        if (pid != root && !Descends(processes, pid, root))
+            continue;
+        const std::string folder = "/proc/" + std::to_string(pid);
+        ProcessMemory memory{pid, info.name, FieldMiB(folder + "/status", "RssAnon"),
+                             FieldMiB(folder + "/smaps_rollup", "Pss")};
+        if (memory.anonymousMiB < 0 || memory.proportionalMiB < 0)
+            continue;
+        if (pid == root)
+            measured.insert(measured.begin(), memory);
+        else
+            measured.push_back(memory);
+    }
+    return measured;
 }
 
 pid_t FindChild(const char* prefix)

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -94,9 +95,13 @@ void Measure(const std::string& runDirectory, const std::string& directory, int 
     FlashClient* client = FlashCreate(0);
     FlashSetCallback(client, &listener);
     FlashSetWorkingPath(client, runDirectory.c_str());
-    const char* names[] = {"src", "width", "height"};
-    const char* values[] = {page.c_str(), "1280", "720"};
-    if (FlashOpen(client, 3, names, values) != 1 || !WaitForPlayback(client, listener)) {
+    // The control script turns render-browser mode on and sets the paint rate, as a site's script does.
+    const std::string script = directory + "/render-browser.js";
+    std::ofstream(script) << "kestu.renderBrowser = true;\nkestu.browserFps = " << kPaintRate << ";\n";
+    const std::string scriptUrl = "file://" + script;
+    const char* names[] = {"src", "width", "height", "ks-jsactions"};
+    const char* values[] = {page.c_str(), "1280", "720", scriptUrl.c_str()};
+    if (FlashOpen(client, 4, names, values) != 1 || !WaitForPlayback(client, listener)) {
         std::printf("%d fps: the clip did not play in the page frames\n", framesPerSecond);
         FlashClose(client);
         return;
@@ -135,9 +140,6 @@ void Measure(const std::string& runDirectory, const std::string& directory, int 
 int main(int argc, char** argv)
 {
     const std::string runDirectory = argc > 1 ? argv[1] : KESTU_BENCH_RUN_DIR;
-    // Without a control script in this build, render-browser mode and the
-    // paint rate are set through the player's test-only settings.
-    setenv("KESTU_TEST_PROPERTIES", ("renderBrowser=1,browserFps=" + std::to_string(kPaintRate)).c_str(), 1);
     gchar* made = g_dir_make_tmp("page-frames-bench-XXXXXX", nullptr);
     const std::string directory = made;
     g_free(made);
@@ -145,7 +147,7 @@ int main(int argc, char** argv)
     Measure(runDirectory, directory, 30);
     Measure(runDirectory, directory, 60);
 
-    for (const char* name : {"video-30.html", "video-60.html", "clip-30.webm", "clip-60.webm"})
+    for (const char* name : {"video-30.html", "video-60.html", "clip-30.webm", "clip-60.webm", "render-browser.js"})
         g_remove((directory + "/" + name).c_str());
     g_rmdir(directory.c_str());
     return 0;

@@ -83,6 +83,15 @@ void osgk_browser_unlock_data(OSGK_Browser* browser, const unsigned char* data)
         object->UnlockData(data);
 }
 
+void osgk_browser_get_size(OSGK_Browser* browser, int* width, int* height)
+{
+    Browser* object = BrowserOf(browser);
+    if (width)
+        *width = object ? object->Width() : 0;
+    if (height)
+        *height = object ? object->Height() : 0;
+}
+
 void osgk_browser_set_antialias(OSGK_Browser* browser, OSGK_AntiAliasType aaType)
 {
     if (Browser* object = BrowserOf(browser))

@@ -39,6 +39,9 @@ public:
 
     bool QueryDirty() const { return dirtyLevel > 0; }
     const unsigned char* LockData();
+    // The size of the pixel buffer LockData hands out (rows of width × 4 bytes).
+    int Width() const { return buffers.Width(); }
+    int Height() const { return buffers.Height(); }
     void UnlockData(const unsigned char* data);
     // Paints the invalid region now.
     void UpdateBrowser();
@@ -86,6 +89,7 @@ private:
     bool PointInside(int x, int y) const;
     bool DeliverKeyDownUp(uint32_t geckoCode, unsigned keyval, bool down, bool isChar, EventHelpers::KeyState state);
     bool SendKeyPress(uint32_t geckoCode, bool isChar, EventHelpers::KeyState state, bool preventDefault);
+    void WaitInputHandled();
     bool WaitKeyHandled(unsigned keyval);
     static gboolean UnhandledKey(GtkWidget* window, GdkEventKey* event, gpointer self);
     static gboolean Authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);

@@ -137,16 +137,9 @@ std::string Browser::GetMetaTag(const char* name)
     return RunScript(page->View(), MetaTagScript(name), kQueryWorld, scriptDeadlineMs).text;
 }
 
-// An expression's value comes back as text even when it is a page object.
-// Other scripts (declarations, several statements) do not parse as an
-// expression, so nothing has run: they run as they stand, and their result
-// is text only when the engine can copy it out of the page.
 std::string Browser::EvaluateJavascript(const std::string& script)
 {
-    ScriptOutcome outcome = RunScript(page->View(), PageExpressionText(script), nullptr, scriptDeadlineMs);
-    if (outcome.failed)
-        outcome = RunScript(page->View(), script, nullptr, scriptDeadlineMs);
-    return outcome.text == kPageScriptThrew ? std::string() : outcome.text;
+    return RunPageScript(page->View(), script, scriptDeadlineMs);
 }
 
 // The view's settings hold the agent its pages report; reading it there

@@ -47,9 +47,13 @@ std::string Flag(bool value)
     return value ? "true" : "false";
 }
 
-// A key press alone, dispatched to the focused element of the page.
+// A key press alone, dispatched to the focused element of the page. An
+// event made in the page has no default action: unless it is prevented, the
+// character it carries is typed into the focused editable element as the
+// engine types that of a key press of its own.
 std::string KeyPressScript(uint32_t geckoCode, bool isChar, KeyState state, bool preventDefault)
 {
+    const bool types = isChar && !(state.bits & (KeyState::Control | KeyState::Alt | KeyState::Meta));
     std::string charCode = isChar ? std::to_string(geckoCode) : "0";
     std::string keyCode = isChar ? "0" : std::to_string(geckoCode);
     std::string key = isChar ? "String.fromCodePoint(" + charCode + ")" : "'Unidentified'";
@@ -58,7 +62,11 @@ std::string KeyPressScript(uint32_t geckoCode, bool isChar, KeyState state, bool
            key + ",charCode:" + charCode + ",keyCode:" + keyCode + ",which:" + (isChar ? charCode : keyCode) +
            ",shiftKey:" + Flag(state.bits & KeyState::Shift) + ",ctrlKey:" + Flag(state.bits & KeyState::Control) +
            ",altKey:" + Flag(state.bits & KeyState::Alt) + ",metaKey:" + Flag(state.bits & KeyState::Meta) +
-           "});" + (preventDefault ? "e.preventDefault();" : "") + "return !t.dispatchEvent(e);})()";
+           "});" + (preventDefault ? "e.preventDefault();" : "") + "var handled=!t.dispatchEvent(e);" +
+           (types ? "if(!handled&&(t.isContentEditable||/^(INPUT|TEXTAREA)$/.test(t.tagName)))"
+                    "d.execCommand('insertText',false,String.fromCodePoint(" + charCode + "));"
+                  : "") +
+           "return handled;})()";
 }
 
 } // namespace
@@ -82,6 +90,7 @@ void Browser::EventMouseMove(int x, int y)
     if (x < 0 || y < 0 || !PointInside(x, y))
         return;
     input->Motion(x, y, keyState.ModifierMask() | buttonsHeld);
+    WaitInputHandled();
 }
 
 void Browser::EventMouseButton(int button, int type)
@@ -106,8 +115,9 @@ void Browser::EventMouseButton(int button, int type)
         buttonsHeld &= ~ButtonMask(toolkitButton);
         break;
     default:
-        break;
+        return;
     }
+    WaitInputHandled();
 }
 
 void Browser::EventMouseWheel(int axis, int direction)
@@ -139,6 +149,7 @@ void Browser::EventMouseWheel(int axis, int direction)
     double deltaX = axis == waHorizontal ? steps : 0;
     double deltaY = axis == waVertical ? steps : 0;
     input->Scroll(pointerX, pointerY, deltaX, deltaY, keyState.ModifierMask() | buttonsHeld);
+    WaitInputHandled();
 }
 
 bool Browser::EventKey(uint32_t key, int type)
@@ -184,12 +195,20 @@ bool Browser::DeliverKeyDownUp(uint32_t geckoCode, unsigned keyval, bool down, b
     return handled;
 }
 
-// The engine hands a key it did not handle back to the toolkit, which offers
-// it to the window first. A script round trip to the page after the key
-// orders behind the engine's answer about it.
-bool Browser::WaitKeyHandled(unsigned keyval)
+// The engine sends input events to the page's process in order, each after
+// the page has handled the one before; a script round trip to the page
+// after an event returns once the page has handled it.
+void Browser::WaitInputHandled()
 {
     RunScript(page->View(), "0", kInputWorld, kInputDeadlineMs, OnDeadline::GiveUp);
+}
+
+// The engine hands a key it did not handle back to the toolkit, which offers
+// it to the window first. The round trip after the key orders behind the
+// engine's answer about it.
+bool Browser::WaitKeyHandled(unsigned keyval)
+{
+    WaitInputHandled();
     return lastUnhandledKeyval != keyval;
 }
 

@@ -123,7 +123,8 @@ void LoadEventRelay::ResourceStarted(WebKitWebView* view, WebKitWebResource* res
     LoadEventRelay* relay = Of(view);
     BrowserEventCallback* target = relay ? relay->callback() : nullptr;
     const char* uri = webkit_uri_request_get_uri(request);
-    if (!target || IsAboutAddress(uri) || resource == webkit_web_view_get_main_resource(view))
+    // The document itself is announced as its resources are.
+    if (!target || IsAboutAddress(uri))
         return;
     target->OnURLLoading(uri);
     g_signal_connect_object(resource, "finished", G_CALLBACK(ResourceFinished), view, GConnectFlags(0));

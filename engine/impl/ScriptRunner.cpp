@@ -17,11 +17,18 @@ struct PendingScript {
     ScriptOutcome outcome;
 };
 
+// The engine's copy of the value: a plain object as JSON, as the page's
+// own conversion answers it.
 std::string ValueText(JSCValue* value)
 {
     if (jsc_value_is_undefined(value))
         return {};
-    gchar* text = jsc_value_to_string(value);
+    gchar* text = nullptr;
+    if (jsc_value_is_object(value) && !jsc_value_is_array(value) && !jsc_value_is_function(value) &&
+        !jsc_value_object_is_instance_of(value, "Date"))
+        text = jsc_value_to_json(value, 0);
+    if (!text)
+        text = jsc_value_to_string(value);
     std::string result = text ? text : "";
     g_free(text);
     return result;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace protocol;
 
 namespace {
@@ -177,6 +179,24 @@ TEST(Numbers, WrapTo32BitsAndReadJunkAsZero)
     EXPECT_EQ(ParseNumber("abc"), 0);
     EXPECT_EQ(ParseNumber(""), 0);
     EXPECT_EQ(ParseNumber("12abc"), 12);
+}
+
+// No text field may end its line and start another: the line would be a
+// forged event (or command) at the other end.
+TEST(Lines, ATextFieldWithAControlCharacterGivesNoLine)
+{
+    const std::string forged = "cb\nPAUSED\nEND PLAYBACK 0";
+    const std::vector<Event> events = {
+        MakeEvent(EventType::GetText, 0, 0, "Search", forged),
+        MakeEvent(EventType::GetText, 0, 0, "Search\r", "cb"),
+        MakeEvent(EventType::ExtOn, 1, 0, "a", std::string("b\0c", 3)),
+        MakeEvent(EventType::Notify, 2, 0, "a\x7f", "b"),
+    };
+    for (const Event& event : events)
+        EXPECT_EQ(FormatEvent(event), "") << event.first << " " << event.last;
+    EXPECT_EQ(FormatCommand(MakeText("@x", forged, 1)), "");
+    EXPECT_EQ(FormatEvent(MakeEvent(EventType::GetText, 0, 0, "S%C3%B6k", "on\xc3\xb6")), "GETTEXT S%C3%B6k on\xc3\xb6")
+        << "bytes past ASCII are no control characters";
 }
 
 } // namespace

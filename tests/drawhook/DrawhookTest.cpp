@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/sem.h>
+#include <unistd.h>
 
 namespace {
 
@@ -11,6 +13,15 @@ namespace {
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 360;
 constexpr uint8_t kUntouched = 0xab;
+
+// Asks the stand-in plug-ins a question; the last word of their answer.
+std::string StandInAnswer(PlayerHost& player, const std::string& question)
+{
+    std::string answer;
+    EXPECT_TRUE(player.Do(question));
+    player.Diagnostics().WaitForPrefix("standin " + question + " ", kPatience, &answer);
+    return answer.substr(answer.rfind(' ') + 1);
+}
 
 class Drawhook : public ::testing::Test {
 protected:
@@ -34,11 +45,7 @@ protected:
 
     std::string WindowPixel(const std::string& window, int column, int row)
     {
-        const std::string asked = "pixel " + window + " " + std::to_string(column) + " " + std::to_string(row);
-        std::string report;
-        EXPECT_TRUE(player.Do(asked));
-        player.Diagnostics().WaitForPrefix("standin " + asked + " ", kPatience, &report);
-        return report.substr(report.rfind(' ') + 1);
+        return StandInAnswer(player, "pixel " + window + " " + std::to_string(column) + " " + std::to_string(row));
     }
 
     static std::string Hex(uint32_t pixel)
@@ -140,6 +147,81 @@ TEST_F(Drawhook, TheWindowCopyIsClippedToItsImage)
     EXPECT_EQ(WindowPixel("small", 7, 7), Hex(StandInPixel(9, 7, 7)));
     EXPECT_EQ(WindowPixel("small", 8, 7), Hex(0)) << "beyond the 8 × 8 image nothing is read";
     EXPECT_EQ(WindowPixel("small", 16, 8), Hex(StandInPixel(8, 0, 16)));
+}
+
+// The builds of the interposer and what each does around the frame copy.
+struct Build {
+    const char* name;
+    const char* library;
+    bool locks;       // takes the frame lock and releases it
+    bool announces;   // posts one frame signal
+    bool leavesDirty; // the window's dirty flag after the call
+};
+
+const Build kBuilds[] = {
+    {"full", KESTU_TEST_DRAWHOOK_FULL, true, true, true},
+    {"region-lock", KESTU_TEST_DRAWHOOK_REGION_LOCK, true, true, false},
+    {"lock-free", KESTU_TEST_DRAWHOOK_LOCK_FREE, false, false, true},
+};
+
+// A window drawn in place in the page reaches the frame without being
+// active, and with nothing active the render loop composes nothing: only the
+// drawing touches the frame lock and the frame-signal queue.
+void ShowWindowInPlace(PlayerHost& player, const std::string& options)
+{
+    ASSERT_TRUE(player.Do("renderinplace 1"));
+    ASSERT_TRUE(player.Do("window placed 100 50 64 32" + options));
+}
+
+// The drawing runs to its end on the player's main thread before the
+// stand-in reports it done, so what is checked after that is all it did.
+TEST(DrawhookBuilds, EachBuildLocksAnnouncesAndMarksTheWindowAsItSays)
+{
+    for (const Build& build : kBuilds) {
+        SCOPED_TRACE(build.name);
+        PlayerOptions options;
+        options.drawhook = build.library;
+        PlayerHost player(options);
+        ASSERT_TRUE(player.WaitForStart());
+        // The window starts with the dirty flag the build must change.
+        ShowWindowInPlace(player, build.leavesDirty ? "" : " dirty");
+        ASSERT_TRUE(frame_semaphore::Lock(player.SemaphoreId(), 1000));
+        ASSERT_TRUE(frame_semaphore::Unlock(player.SemaphoreId()));
+        player.DrainFrameSignals();
+
+        ASSERT_TRUE(player.Do("draw placed 4 0 0 0 0 64 32"));
+        EXPECT_EQ(player.Pixel(100, 50, kFrameWidth), StandInPixel(4, 0, 0)) << "every build copies into the frame";
+        EXPECT_EQ(player.Pixel(163, 81, kFrameWidth), StandInPixel(4, 63, 31));
+        EXPECT_EQ(semctl(player.SemaphoreId(), 0, GETPID), build.locks ? player.Pid() : getpid())
+            << "the semaphore's last operation";
+        EXPECT_EQ(frame_semaphore::Value(player.SemaphoreId()), 1) << "the lock is free again";
+        EXPECT_EQ(player.DrainFrameSignals(), build.announces ? 1 : 0);
+        EXPECT_EQ(StandInAnswer(player, "dirty placed"), build.leavesDirty ? "1" : "0");
+    }
+}
+
+// A host that holds the frame past the lock's time-out: the builds that lock
+// copy and announce all the same, and leave the host's lock alone.
+TEST(DrawhookBuilds, ALockThatTimesOutStillCopiesAndLeavesTheHostsLock)
+{
+    for (const Build& build : kBuilds) {
+        if (!build.locks)
+            continue;
+        SCOPED_TRACE(build.name);
+        PlayerOptions options;
+        options.drawhook = build.library;
+        PlayerHost player(options);
+        ASSERT_TRUE(player.WaitForStart());
+        ShowWindowInPlace(player, "");
+        player.DrainFrameSignals();
+
+        ASSERT_TRUE(frame_semaphore::Lock(player.SemaphoreId(), 1000));
+        EXPECT_TRUE(player.Do("draw placed 5 0 0 0 0 64 32"));
+        EXPECT_EQ(player.Pixel(163, 81, kFrameWidth), StandInPixel(5, 63, 31));
+        EXPECT_EQ(frame_semaphore::Value(player.SemaphoreId()), 0) << "the host still holds the frame";
+        EXPECT_EQ(player.DrainFrameSignals(), 1);
+        ASSERT_TRUE(frame_semaphore::Unlock(player.SemaphoreId()));
+    }
 }
 
 } // namespace

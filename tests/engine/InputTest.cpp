@@ -207,18 +207,23 @@ TEST_F(InputTest, WheelStepsFollowAxisDirectionAndPageSize)
     browser.EventMouseWheel(static_cast<OSGK_WheelAxis>(2), wdPositive);
     browser.EventMouseWheel(waVertical, static_cast<OSGK_WheelDirection>(4));
 
-    std::vector<std::string> seen = PointerEventsUntilMarker();
-    ASSERT_EQ(7u, seen.size());
+    // The engine moves the pointer over the scrolled page of its own accord:
+    // only the wheels count here.
+    std::vector<std::string> seen;
+    for (const std::string& event : PointerEventsUntilMarker())
+        if (event.rfind("wheel:", 0) == 0)
+            seen.push_back(event);
+    ASSERT_EQ(6u, seen.size());
     auto prefix = [](const std::string& event) { return event.substr(0, event.rfind(':')); };
     auto amount = [](const std::string& event) { return std::stoi(event.substr(event.rfind(':') + 1)); };
-    EXPECT_EQ("wheel:0,1", prefix(seen[1]));
-    EXPECT_EQ("wheel:0,-1", prefix(seen[2]));
-    EXPECT_EQ("wheel:1,0", prefix(seen[3]));
-    EXPECT_EQ("wheel:-1,0", prefix(seen[4]));
-    EXPECT_EQ("wheel:0,1", prefix(seen[5]));
-    EXPECT_EQ("wheel:0,-1", prefix(seen[6]));
-    EXPECT_GT(amount(seen[5]), 3 * amount(seen[1]));
-    EXPECT_EQ(amount(seen[5]), amount(seen[6]));
+    EXPECT_EQ("wheel:0,1", prefix(seen[0]));
+    EXPECT_EQ("wheel:0,-1", prefix(seen[1]));
+    EXPECT_EQ("wheel:1,0", prefix(seen[2]));
+    EXPECT_EQ("wheel:-1,0", prefix(seen[3]));
+    EXPECT_EQ("wheel:0,1", prefix(seen[4]));
+    EXPECT_EQ("wheel:0,-1", prefix(seen[5]));
+    EXPECT_GT(amount(seen[4]), 3 * amount(seen[0]));
+    EXPECT_EQ(amount(seen[4]), amount(seen[5]));
 }
 
 TEST_F(InputTest, PageResizingItsWindowSeesTheInnerHeightWithoutChrome)

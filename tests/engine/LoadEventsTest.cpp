@@ -52,7 +52,9 @@ TEST_F(LoadEventsTest, DocumentAndSubresourcesReportInOrderWithTheirStatuses)
     EXPECT_LT(IndexOf("URLLoading " + script), IndexOf("URLLoaded " + script + " 200"));
     EXPECT_LT(IndexOf("URLLoading " + image), IndexOf("URLLoaded " + image + " 404"));
     EXPECT_LT(IndexOf("URLLoaded " + image + " 404"), events.size());
-    EXPECT_EQ(events.size(), IndexOf("URLLoading " + server.Url("/page.html")));
+    // The document itself is reported as its resources are.
+    EXPECT_LT(IndexOf("URLLoading " + server.Url("/page.html")), IndexOf("URLLoaded " + server.Url("/page.html") + " 200"));
+    EXPECT_LT(IndexOf("URLLoaded " + server.Url("/page.html") + " 200"), events.size());
     EXPECT_EQ(events.end(), std::find_if(events.begin(), events.end(), [](const std::string& event) {
                   return event.rfind("PageLoadError", 0) == 0;
               }));
@@ -62,7 +64,7 @@ TEST_F(LoadEventsTest, ADocumentAnswering404IsAPageLoadError)
 {
     ASSERT_TRUE(LoadAndWait(server.Url("/gone.html")));
     std::vector<std::string> expected = {"DocumentLoading", "PageLoadError 404", "DocumentLoaded"};
-    EXPECT_EQ(expected, recorder.events);
+    EXPECT_EQ(expected, recorder.DocumentEvents());
 }
 
 TEST_F(LoadEventsTest, ADocumentThatCannotBeReachedStillFinishes)
@@ -74,7 +76,7 @@ TEST_F(LoadEventsTest, ADocumentThatCannotBeReachedStillFinishes)
     }
     ASSERT_TRUE(LoadAndWait(unreachable));
     std::vector<std::string> expected = {"DocumentLoading", "DocumentLoaded"};
-    EXPECT_EQ(expected, recorder.events);
+    EXPECT_EQ(expected, recorder.DocumentEvents());
 }
 
 TEST_F(LoadEventsTest, AboutAddressesReportNothing)

@@ -95,7 +95,7 @@ TEST_F(PreferencesTest, ProxyWithoutMatchingCredentialsIsNotAnswered)
     browser.Navigate("http://kestu.test/page.html");
     ASSERT_TRUE(WaitFor([&] { return recorder.documentsLoaded > 0; }));
     std::vector<std::string> expected = {"DocumentLoading", "PageLoadError 407", "DocumentLoaded"};
-    EXPECT_EQ(expected, recorder.events);
+    EXPECT_EQ(expected, recorder.DocumentEvents());
     EXPECT_NE("served", browser.EvaluateJavascript("document.title"));
     browser.SetConfig("network.proxy.type", 0);
 }

@@ -1,7 +1,7 @@
 // A control script asks for a picture larger than the frame buffer: the
-// player refuses it and the host never sees it, through the real client and
-// player together (each side alone is tested in tests/client and
-// tests/player).
+// player refuses it, tells the script (notifyConfigChange answers false) and
+// the host never sees it, through the real client and player together (each
+// side alone is tested in tests/client and tests/player).
 #include "ChannelRemains.h"
 #include "ClientRunDirectory.h"
 #include "FlashClient.h"
@@ -22,10 +22,11 @@ TEST(FrameSize, ASizeThatDoesNotFitNeverReachesTheHost)
     FlashSetCallback(client, &listener);
     FlashSetWorkingPath(client, run.Path().c_str());
     const std::string script = run.Path() + "/control.js";
-    std::ofstream(script) << "kestu.onPlay = function () {\n"
-                             "  kestu.notifyConfigChange(4000, 4000);\n"
-                             "  kestu.notifyConfigChange(-640, 360);\n"
-                             "  kestu.notifyConfigChange(800, 600);\n"
+    std::ofstream(script) << "kestu.enableLog(true);\n"
+                             "kestu.onPlay = function () {\n"
+                             "  kestu.log('answers ' + [kestu.notifyConfigChange(4000, 4000),\n"
+                             "                          kestu.notifyConfigChange(-640, 360),\n"
+                             "                          kestu.notifyConfigChange(800, 600)]);\n"
                              "};\n";
     const std::string source = "file://" + script;
     const char* names[] = {"src", "ks-jsactions"};
@@ -37,6 +38,9 @@ TEST(FrameSize, ASizeThatDoesNotFitNeverReachesTheHost)
     ASSERT_TRUE(listener.WaitFor("config 800 600", kFaultPatience));
     EXPECT_TRUE(run.Diagnostics().WaitForLine("CONFIG 4000 4000 refused: it does not fit the frame buffer",
                                               kFaultPatience));
+    EXPECT_TRUE(run.Diagnostics().WaitFor(
+        [](const std::string& line) { return line.find(") answers false,false,true") != std::string::npos; },
+        kFaultPatience));
     for (const std::string& call : listener.Calls()) {
         EXPECT_NE(call, "config 4000 4000");
         EXPECT_NE(call, "config -640 360");

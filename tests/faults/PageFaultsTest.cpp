@@ -39,9 +39,6 @@ bool Shows(const HostFrame& frame, uint32_t colour)
 
 class PageFaults : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("KESTU_TEST_PROPERTIES", "renderBrowser=1", 1); }
-    void TearDown() override { unsetenv("KESTU_TEST_PROPERTIES"); }
-
     ClientRunDirectory run{true};
     CommandOutcome outcomes{run.Diagnostics()};
 };
@@ -52,7 +49,7 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
 {
     BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/blink.html", {200, "text/html", kBlinkingPage}); }};
     FrameHost host(run.Path());
-    ASSERT_TRUE(host.Open({{"src", server.Url("/blink.html")}}));
+    ASSERT_TRUE(host.Open({{"src", server.Url("/blink.html")}, FrameHost::RenderBrowserScript()}));
     ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
     ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kBlue); }, kFramePatience));
 
@@ -115,7 +112,7 @@ TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt
 {
     SilentServer server;
     FrameHost host(run.Path());
-    ASSERT_TRUE(host.Open({{"src", server.Url()}}));
+    ASSERT_TRUE(host.Open({{"src", server.Url()}, FrameHost::RenderBrowserScript()}));
     ASSERT_TRUE(WaitUntil([&] { return server.HasAConnectionWaiting(); }, kFaultPatience))
         << "the engine asked for the page";
 

@@ -52,7 +52,7 @@ bool StartsWith(const std::string& line, const std::string& prefix)
     return line.rfind(prefix, 0) == 0;
 }
 
-class MisbehavingScript : public ::testing::TestWithParam<ScriptCase> {
+class ScriptPlayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,6 +86,8 @@ protected:
     CommandOutcome outcomes{run.Diagnostics()};
 };
 
+class MisbehavingScript : public ScriptPlayer, public ::testing::WithParamInterface<ScriptCase> {};
+
 TEST_P(MisbehavingScript, CommandsStillReachThePlayerAndStopEndsIt)
 {
     const ScriptCase& c = GetParam();
@@ -114,5 +116,23 @@ TEST_P(MisbehavingScript, CommandsStillReachThePlayerAndStopEndsIt)
 
 INSTANTIATE_TEST_SUITE_P(Faults, MisbehavingScript, ::testing::ValuesIn(kScripts),
                          [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.what); });
+
+// A text the script supplies cannot end its event line: a callback name with
+// a line feed would make the host see events the player never sent.
+TEST_F(ScriptPlayer, ATextInputCallbackNameCannotForgeEvents)
+{
+    ASSERT_TRUE(OpenWith("kestu.onPlay = function () {\n"
+                         "  kestu.getTextInput('Search', 'cb\\nPAUSED\\nEND PLAYBACK 0');\n"
+                         "  kestu.getTextInput('Search', 'onText');\n"
+                         "  kestu.notifyPlaybackResumed();\n"
+                         "};\n"));
+    ASSERT_TRUE(listener.WaitFor("started", kFaultPatience));
+    FlashPlay(client);
+    ASSERT_TRUE(listener.WaitFor("resumed", kFaultPatience));
+    EXPECT_TRUE(Diagnosed("event refused"));
+    EXPECT_EQ(listener.Count("gettext"), 1) << "only the well-formed request";
+    EXPECT_EQ(listener.Count("paused"), 0);
+    EXPECT_EQ(listener.Count("ended"), 0);
+}
 
 } // namespace

@@ -66,8 +66,10 @@ TEST(KestuPlay, PlaysTheDemoForTheTimeGivenAndSumsUpInJson)
     ASSERT_TRUE(summary.Parsed()) << run.out;
     EXPECT_EQ(summary.Text("end"), "time up");
     EXPECT_GE(summary.Number("played_seconds"), 4.0);
+    // The demo's clip moves: a host that plays it sees several pictures.
+    EXPECT_GE(summary.Int("distinct_frames"), 2);
     EXPECT_GE(summary.Int("frames_received"), summary.Int("distinct_frames"));
-    EXPECT_EQ(summary.IsNull("first_frame_seconds"), summary.Int("frames_received") == 0);
+    EXPECT_FALSE(summary.IsNull("first_frame_seconds"));
     EXPECT_GT(summary.Int("width"), 0);
     EXPECT_GT(summary.Int("height"), 0);
     EXPECT_GE(summary.Number("close_seconds"), 0.0);
@@ -109,6 +111,8 @@ TEST(KestuPlay, WritesEveryDistinctFrameItReceivedIntoTheFramesFolder)
         EXPECT_TRUE(PngFile::Read(entry.path().string()).read) << entry.path();
         ++files;
     }
+    EXPECT_GE(summary.Int("distinct_frames"), 2) << "the demo's clip moves";
+    EXPECT_GE(files, 1);
     EXPECT_EQ(files, summary.Int("frames_written"));
     EXPECT_EQ(summary.Int("frames_written") + summary.Int("frames_dropped"), summary.Int("distinct_frames"));
 }

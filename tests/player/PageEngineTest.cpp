@@ -1,13 +1,16 @@
 // The player's page engine under a display: a browser deleted while a call
 // on it waits in a nested main-loop iteration lives until the loop is back
-// at its top level.
+// at its top level, and a deleted browser's web process ends with it.
 
 #include "PageEngine.h"
+#include "PageProcesses.h"
+#include "PlayerHost.h"
 #include "osgk/Browser.h"
 
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,29 @@ TEST(PageEngine, ABrowserDeletedDuringAPageScriptLivesUntilTheLoopIsBackAtTheTop
     engine.CollectRetired();
     EXPECT_EQ(References(handle), 1) << "and given up at the top level";
     osgk_release(&handle->baseobj);
+}
+
+// What the player no longer shows costs nothing: the preloader's browser is
+// deleted once the content is on screen, and its web process goes with it.
+TEST(PageEngine, ADeletedBrowsersWebProcessEndsWhileTheOtherBrowserKeepsItsOwn)
+{
+    PageEngine engine;
+    ASSERT_TRUE(engine.Start(""));
+    OSGK::Browser* kept = engine.NewBrowser(320, 200);
+    OSGK::Browser* deleted = engine.NewBrowser(320, 200);
+    ASSERT_EQ(kept->EvaluateJavascript("'ready'"), "ready");
+    ASSERT_EQ(deleted->EvaluateJavascript("'ready'"), "ready");
+    ASSERT_EQ(PageProcessesOf(getpid()).size(), 2u) << "a web process for each browser";
+
+    engine.Delete(deleted);
+    EXPECT_TRUE(WaitUntil(
+        [] {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            return PageProcessesOf(getpid()).size() == 1;
+        },
+        kPatience));
+    EXPECT_EQ(kept->EvaluateJavascript("'still here'"), "still here");
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "PlayerHost.h"
 #include "StandInPixels.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sys/sem.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -49,10 +49,26 @@ TEST(PlayerComposition, WindowsAreRepaintedInZOrderAndNeverAtANegativePosition)
 }
 
 // Nothing on view: the frame lock is never taken (the semaphore's last
-// operation stays the host's) and no frame is announced.
+// operation stays the host's) and no frame is announced. The sentinel is
+// the control script's fifth timer pass after the drawing, which comes some
+// ten of the player's ticks after it.
 TEST(PlayerComposition, WithoutAWindowOnViewNothingIsLockedOrAnnounced)
 {
-    PlayerHost player;
+    TempDirectory files;
+    PlayerOptions options;
+    options.params = {{"ks-jsactions", "file://" + files.Write("passes.js", R"js(
+kestu.enableLog(true);
+kestu.onPlay = function () {
+  var passes = 0;
+  var id = setInterval(function () {
+    if (++passes < 5)
+      return;
+    clearInterval(id);
+    kestu.log('five timer passes');
+  }, 0);
+};
+)js")}};
+    PlayerHost player(options);
     ASSERT_TRUE(player.WaitForStart());
     ASSERT_TRUE(frame_semaphore::Lock(player.SemaphoreId(), 1000));
     ASSERT_TRUE(frame_semaphore::Unlock(player.SemaphoreId()));
@@ -60,7 +76,9 @@ TEST(PlayerComposition, WithoutAWindowOnViewNothingIsLockedOrAnnounced)
     ASSERT_TRUE(player.Do("window hidden 0 0 64 64"));
     ASSERT_TRUE(player.Do("draw hidden 1 0 0 0 0 64 64"));
 
-    std::this_thread::sleep_for(300ms);  // some ten ticks, to show that none of them locks
+    player.Send("PLAY");
+    ASSERT_TRUE(player.Diagnostics().WaitFor(
+        [](const std::string& line) { return line.find(") five timer passes") != std::string::npos; }, kPatience));
     EXPECT_EQ(semctl(player.SemaphoreId(), 0, GETPID), getpid());
     EXPECT_EQ(player.DrainFrameSignals(), 0);
     EXPECT_EQ(player.Header().WindowId(), 0u);

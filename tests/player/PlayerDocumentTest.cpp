@@ -134,6 +134,27 @@ kestu.onDocumentLoaded = function () { setTimeout(function () { kestu.log('after
     }
 }
 
+// A control script the page named reaches local files through kestu.loadJS
+// no more than through its meta tag: only http(s) loads once it has run.
+TEST(PlayerDocument, AfterAPageNamedScriptLoadJSLoadsOnlyOverHttp)
+{
+    LocalHttpServer server;
+    char file[] = "/tmp/kestu-local-XXXXXX";
+    close(mkstemp(file));
+    std::ofstream(file) << "kestu.log('local file ran');";
+    server.Route("/page.html", Page("<html><head><meta name='kestu-control' content='" + server.Url("/named.js") +
+                                    "'></head><body>page</body></html>"));
+    server.Route("/more.js", Script("kestu.log('http script ran');"));
+    server.Route("/named.js", Script("kestu.log('file ' + kestu.loadJS('file://" + std::string(file) +
+                                     "') + ' http ' + kestu.loadJS('" + server.Url("/more.js") + "'));"));
+    PagePlayer player(server, "kestu.enableLog(true);");
+    // The page and two scripts come over HTTP: a busy machine takes its time.
+    EXPECT_TRUE(player.WaitForLog("file false http true", 60s));
+    EXPECT_TRUE(player.WaitForDiagnostic("refused: a page named a control script"));
+    EXPECT_EQ(player.CountLog("local file ran"), 0);
+    std::remove(file);
+}
+
 // Before the engine has started the "browser" object answers neutrally;
 // on the loaded page it reads the page.
 TEST(PlayerDocument, TheBrowserObjectReadsThePage)

@@ -1,16 +1,24 @@
+#include "CookieJar.h"
 #include "PlayerHost.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 bool ExitedWithZero(int status)
 {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
 }
 
 TEST(PlayerEnd, StopSendsEndAndExitsWithZero)
@@ -69,6 +77,31 @@ TEST(PlayerEnd, QuitSignalsEndThePlayerThroughItsShutdown)
         ASSERT_TRUE(player.WaitForExit(kPatience, &status)) << signal;
         EXPECT_TRUE(ExitedWithZero(status)) << signal;
     }
+}
+
+// The cookie jar goes however the player ends, also on a quit signal that
+// comes while the player is still starting (its control script's onInit
+// runs, and is stopped by the script watchdog after 5 s).
+TEST(PlayerEnd, AQuitSignalDuringStartUpRemovesTheCookieJar)
+{
+    TempDirectory files;
+    PlayerOptions options;
+    options.params = {{"ks-cookie", "session=secret;"},
+                      {"ks-jsactions", "file://" + files.Write("control.js", "kestu.enableLog(true);\n"
+                                                                             "kestu.onInit = function () {\n"
+                                                                             "  kestu.log('starting');\n"
+                                                                             "  for (;;) {}\n"
+                                                                             "};\n")}};
+    PlayerHost player(options);
+    const std::string jar = CookieJar::PathForProcess(static_cast<unsigned long>(player.Pid()));
+    ASSERT_TRUE(player.Diagnostics().WaitFor(
+        [](const std::string& line) { return line.find(") starting") != std::string::npos; }, kPatience));
+    ASSERT_TRUE(Exists(jar));
+    player.Signal(SIGINT);
+    int status = -1;
+    ASSERT_TRUE(player.WaitForExit(kPatience, &status));
+    EXPECT_TRUE(ExitedWithZero(status));
+    EXPECT_FALSE(Exists(jar));
 }
 
 TEST(PlayerEnd, AnIdlePlayerEndsOnAQuitSignal)

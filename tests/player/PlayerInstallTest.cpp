@@ -17,7 +17,8 @@ TEST(InstalledPlayer, LaysOutTheRunDirectoryTheClientExpects)
     const fs::path run = installation.Path();
     const std::string arch = KESTU_TEST_ARCH;
     EXPECT_TRUE(fs::is_regular_file(run / ("pagehost-" + arch)));
-    EXPECT_TRUE(fs::is_regular_file(run / ("drawhook-" + arch + ".so")));
+    for (const std::string build : {"", "region-lock-", "lock-free-"})
+        EXPECT_TRUE(fs::is_regular_file(run / ("drawhook-" + build + arch + ".so")));
     EXPECT_TRUE(fs::is_directory(run / ("xulrunner-" + arch) / "bin"));
     EXPECT_TRUE(fs::is_regular_file(run / "preloader.html")) << "two levels above the engine directory";
     if (arch != "i486-linux") {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 namespace {
 
 // The page records each click on its elements with the point in the
@@ -79,6 +82,66 @@ TEST(PlayerWidgets, TheScriptReadsClicksAndHearsOnceOfEachPageElement)
               1)
         << "a moved element is the same window";
     EXPECT_EQ(player.CountLog("new clip VIDEO src=clip.webm type=video/webm kind=main vars= has-data=false"), 1);
+}
+
+// A page's element of 20000 x 20000 pixels gets a window no larger than the
+// frame buffer can show, so the player's memory stays what it was; an
+// element of a normal size beside it still reaches the frame.
+const char kHugeElementPage[] = R"HTML(<html><body style="margin:0">
+<video id="normal" style="position:absolute;left:0;top:0;width:320px;height:180px;background:rgb(0,0,255)"></video>
+<video id="huge" style="position:absolute;left:0;top:200px;width:20000px;height:20000px;background:rgb(255,0,0)">
+</video></body></html>)HTML";
+
+const char kShowTheNormalElement[] = R"js(
+kestu.enableLog(true);
+kestu.preloader = '';
+kestu.autoChoosePlayer = false;
+var widgets = {};
+kestu.onNewWindow = function (w) {
+  widgets[w.getAttribute('id')] = w;
+  if (widgets.normal && widgets.huge)
+    setTimeout(function () {
+      kestu.log('both windows');
+      kestu.notifyConfigChange(320, 180);
+      widgets.normal.setActive();
+    }, 0);
+};
+)js";
+
+// The resident memory of a process in MiB, from its /proc status.
+long ResidentMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+TEST(PlayerWidgets, AHugeElementDoesNotSizeThePlayersMemory)
+{
+    LocalHttpServer server;
+    server.Route("/page.html", Page(kHugeElementPage));
+    PlayerOptions options;
+    options.standIn = false;
+    PagePlayer player(server, kShowTheNormalElement, options);
+    PlayerHost& host = player.Host();
+
+    ASSERT_TRUE(player.WaitForLog("both windows", 60s));
+    const long resident = ResidentMiB(host.Pid());
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, 800) << "MiB resident; a window of the element's size alone takes 1526";
+    EXPECT_TRUE(player.WaitForDiagnostic("window of 20000 x 20000 taken as"));
+
+    ASSERT_TRUE(player.WaitForEvent("CONFIG 320 180"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            host.Send("PING");
+            return (host.Pixel(10, 10, 320) & 0xFFFFFF) == 0x0000FF && (host.Pixel(310, 170, 320) & 0xFFFFFF) == 0x0000FF;
+        },
+        kPatience))
+        << "the normal element is shown";
 }
 
 } // namespace

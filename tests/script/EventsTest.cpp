@@ -1,3 +1,4 @@
+#include "RecordingPlayer.h"
 #include "ScriptHostTest.h"
 
 #include <functional>
@@ -122,6 +123,40 @@ TEST_F(Events, RewriteSrcCases)
         Eval(c.first);
         EXPECT_EQ(host.RewriteSrc("http://clip/a"), c.second) << c.first;
     }
+}
+
+// A page call iterates the main loop, where the player's events and timer
+// passes are dispatched: this player raises them from inside its page call.
+class PlayerRaisingWhileItWaits : public RecordingPlayer {
+public:
+    explicit PlayerRaisingWhileItWaits(BrowserWrapper& host) : host(host) {}
+    std::string RunInBrowser(const std::string&) override
+    {
+        host.JSPause();
+        host.ExpireTimers();
+        host.JSNotifyURL("http://a.test/late.png");
+        host.JSActivateKeyboardCallback("onText", "typed", true);
+        return "page";
+    }
+
+private:
+    BrowserWrapper& host;
+};
+
+TEST_F(Events, WhatArrivesWhileAHandlerWaitsForThePageRunsAfterItInOrder)
+{
+    PlayerRaisingWhileItWaits player(host);
+    host.SetPlayer(&player);
+    Eval(R"(
+        var order = [];
+        kestu.onPlay = function () { order.push('play ' + browser.execute('x')); order.push('play ends'); };
+        kestu.onPause = function () { order.push('pause'); };
+        kestu.onNotifyUrl = function (url) { order.push(url); };
+        function onText(text) { order.push(text); }
+        setTimeout(function () { order.push('timer'); }, 0);)");
+    host.JSPlay();
+    EXPECT_EQ(Eval("order.join()"), "play page,play ends,pause,timer,http://a.test/late.png,typed");
+    host.SetPlayer(nullptr);
 }
 
 TEST(EventsWithoutContext, RaisersDoNothingBeforeInit)

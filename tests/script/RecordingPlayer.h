@@ -22,9 +22,10 @@ public:
     void PlayTime(int value) override { Record("PlayTime", value); }
     void SetDuration(int value) override { Record("SetDuration", value); }
     void ModeChange(int value) override { Record("ModeChange", value); }
-    void ConfigChange(int width, int height) override
+    bool ConfigChange(int width, int height) override
     {
         calls.push_back("ConfigChange " + std::to_string(width) + " " + std::to_string(height));
+        return true;
     }
     void SetCanPause(bool can) override { Record("SetCanPause", can); }
     void SetCanSkip(bool can) override { Record("SetCanSkip", can); }

@@ -2,6 +2,7 @@
 // real client library.
 #include "LocalHttpServer.h"
 #include "ClientHost.h"
+#include "ClientRunDirectory.h"
 #include "FlashClient.h"
 #include "ScriptCipher.h"
 #include "TempDirectory.h"
@@ -14,6 +15,15 @@
 #include <sys/stat.h>
 
 namespace {
+
+// These hosts test the script's road to the player and back; the page engine
+// stays out of it (pages have tests of their own): the player runs with the
+// stand-in plug-ins, which keep its engine off.
+const std::string& EngineFreeRunDirectory()
+{
+    static const ClientRunDirectory run;
+    return run.Path();
+}
 
 const char kControlScript[] = R"(
 kestu.onInit = function () { kestu.setCanPause(true); kestu.setCanSkip(false); kestu.setCanSetVolume(1); };
@@ -38,7 +48,8 @@ protected:
         host.reset(new ClientHost({{"src", "about:blank"},
                                    {"ks-jsactions", scriptUrl},
                                    {"ks-title", "A%20title"},
-                                   {"ks-report", report.Url("")}}));
+                                   {"ks-report", report.Url("")}},
+                                  EngineFreeRunDirectory()));
         ASSERT_TRUE(host->opened);
         ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
     }
@@ -138,7 +149,7 @@ std::unique_ptr<ClientHost> PlayerWithScript(const TempDirectory& files, const s
 {
     parameters.push_back({"ks-jsactions", "file://" + files.Write("script.js", script)});
     parameters.push_back({"src", "http://www.videosite.test/watch"});
-    return std::unique_ptr<ClientHost>(new ClientHost(parameters));
+    return std::unique_ptr<ClientHost>(new ClientHost(parameters, EngineFreeRunDirectory()));
 }
 
 // Pumps the host for a while and reports whether line arrived meanwhile.
@@ -277,7 +288,7 @@ protected:
     // A site script in the player's start directory, named after the site.
     struct SiteScript {
         SiteScript(const std::string& site, const std::string& content)
-            : path(std::string(KESTU_RUN_DIR) + "/" + site + ".js")
+            : path(EngineFreeRunDirectory() + "/" + site + ".js")
         {
             std::ofstream(path) << content;
         }
@@ -289,7 +300,7 @@ protected:
                                               std::vector<std::pair<std::string, std::string>> parameters = {})
     {
         parameters.push_back({"src", source});
-        return std::unique_ptr<ClientHost>(new ClientHost(parameters));
+        return std::unique_ptr<ClientHost>(new ClientHost(parameters, EngineFreeRunDirectory()));
     }
 
     LocalHttpServer service;

@@ -1,3 +1,4 @@
+#include "RecordingPlayer.h"
 #include "ScriptHostTest.h"
 
 #include <chrono>
@@ -44,6 +45,20 @@ TEST_F(Timers, DelayedTimeoutRunsOnceAfterItIsDue)
     EXPECT_TRUE(PassUntil("runs == 1"));
     host.ExpireTimers();
     EXPECT_EQ(Eval("runs"), "1");
+}
+
+// A pass that runs a timer set after it (the sentinel) does not run a timer
+// that is not yet due; once due, it has waited at least its delay.
+TEST_F(Timers, ADelayedTimerNeverRunsEarly)
+{
+    Eval("var waited = -1, sentinel = false, setAt = Date.now();"
+         "setTimeout(function () { waited = Date.now() - setAt; }, 300);"
+         "setTimeout(function () { sentinel = true; }, 0);");
+    host.ExpireTimers();
+    ASSERT_EQ(Eval("sentinel"), "true");
+    EXPECT_EQ(Eval("waited"), "-1");
+    ASSERT_TRUE(PassUntil("waited >= 0"));
+    EXPECT_GE(std::stoi(Eval("waited")), 300);
 }
 
 TEST_F(Timers, ShortIntervalRunsOncePerPassUntilCleared)
@@ -119,9 +134,15 @@ TEST_F(Timers, ANonFunctionSetsNoTimer)
 
 TEST_F(Timers, PendingTimersDoNotOutliveTheContext)
 {
-    Eval("setInterval(function () {}, 0); setTimeout(function () {}, 100000);");
+    RecordingPlayer player;
+    host.SetPlayer(&player);
+    Eval("setInterval(function () { kestu.notifyPlaybackPaused(); }, 0); setTimeout(function () {}, 100000);");
+    host.ExpireTimers();
+    ASSERT_EQ(player.calls, std::vector<std::string>{"PlaybackPaused"}) << "the interval reaches the player";
     host.DeInit();
     host.ExpireTimers();
+    EXPECT_EQ(player.calls, std::vector<std::string>{"PlaybackPaused"});
+    host.SetPlayer(nullptr);
 }
 
 } // namespace

@@ -8,24 +8,21 @@
 #include <vector>
 
 // A host driving the real player through the real client library, with the
-// player's run directory of the build tree.
+// player's run directory of the build tree unless it is given another.
 class ClientHost {
 public:
-    explicit ClientHost(const std::vector<std::pair<std::string, std::string>>& parameters)
+    explicit ClientHost(const std::vector<std::pair<std::string, std::string>>& parameters,
+                        const std::string& runDirectory = KESTU_RUN_DIR)
     {
         client = FlashCreate(0);
         FlashSetCallback(client, &listener);
-        FlashSetWorkingPath(client, KESTU_RUN_DIR);
+        FlashSetWorkingPath(client, runDirectory.c_str());
         std::vector<const char*> names, values;
         for (const auto& parameter : parameters) {
             names.push_back(parameter.first.c_str());
             values.push_back(parameter.second.c_str());
         }
-        // These hosts test the script's road to the player and back; the
-        // page engine stays out of it (pages have tests of their own).
-        setenv("KESTU_TEST_NO_PAGE_ENGINE", "1", 1);
         opened = FlashOpen(client, static_cast<int>(names.size()), names.data(), values.data()) != 0;
-        unsetenv("KESTU_TEST_NO_PAGE_ENGINE");
     }
     ~ClientHost() { Close(); }
 

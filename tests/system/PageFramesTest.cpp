@@ -42,19 +42,11 @@ bool IsPage(const HostFrame& frame)
            frame.Pixel(1230, 670) == kGreen && frame.Pixel(1279, 719) == kRed;
 }
 
-// Without a control script in this build, render-browser mode is set
-// through the player's test-only settings.
+// The host names a control script that turns render-browser mode on.
 class PageThroughTheClient : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("KESTU_TEST_PROPERTIES", "renderBrowser=1", 1);
-        unsetenv("KESTU_TEST_NO_PAGE_ENGINE");
-    }
-
     void TearDown() override
     {
-        unsetenv("KESTU_TEST_PROPERTIES");
         for (const char* name : {"KESTU_PROXY", "KESTU_PROXY_PORT", "KESTU_PROXY_USER", "KESTU_PROXY_PASS",
                                  "KESTU_CACHE_FOLDER"})
             unsetenv(name);
@@ -73,7 +65,7 @@ TEST_F(PageThroughTheClient, ThePreloaderComesFirstThenThePageInRenderBrowserMod
     }};
     FrameHost host;
     ASSERT_TRUE(host.Open({{"src", server.Url("/page.html")}, {"width", "640"}, {"height", "360"},
-                           {"ks-title", "Known%20title"}}));
+                           {"ks-title", "Known%20title"}, FrameHost::RenderBrowserScript()}));
     EXPECT_EQ(host.Listener().Calls().front(), "config 640 360");
 
     ASSERT_TRUE(host.WaitForFrame(IsPreloader, kFramePatience)) << "the preloader's picture";
@@ -111,7 +103,7 @@ TEST_F(PageThroughTheClient, ThePageComesThroughTheEnvironmentsProxyAndTheProfil
 
     {
         FrameHost host;
-        ASSERT_TRUE(host.Open({{"src", "http://video.example/page.html"}}));
+        ASSERT_TRUE(host.Open({{"src", "http://video.example/page.html"}, FrameHost::RenderBrowserScript()}));
         EXPECT_TRUE(host.WaitForFrame(IsPage, kFramePatience));
     }
 

@@ -38,6 +38,7 @@ public:
     bool IsDirty() { return osgk_browser_query_dirty(wrap.GetObject()) != 0; }
     const unsigned char* LockData() { return osgk_browser_lock_data(wrap.GetObject(), nullptr); }
     void UnlockData(const unsigned char* data) { osgk_browser_unlock_data(wrap.GetObject(), data); }
+    void GetSize(int& width, int& height) { osgk_browser_get_size(wrap.GetObject(), &width, &height); }
 
     void RegisterBrowserEventsCallback(BrowserEventCallback* callback)
     {

@@ -24,6 +24,8 @@ OSGK_API void osgk_browser_invalidate(OSGK_Browser* browser);
 OSGK_API int osgk_browser_query_dirty(OSGK_Browser* browser);
 OSGK_API const unsigned char* osgk_browser_lock_data(OSGK_Browser* browser, int* isDirty);
 OSGK_API void osgk_browser_unlock_data(OSGK_Browser* browser, const unsigned char* data);
+// The size of the buffer lock_data hands out now (rows of width * 4 bytes); 0 x 0 without a browser.
+OSGK_API void osgk_browser_get_size(OSGK_Browser* browser, int* width, int* height);
 
 OSGK_API void osgk_browser_set_antialias(OSGK_Browser* browser, OSGK_AntiAliasType aaType);
 OSGK_API OSGK_AntiAliasType osgk_browser_get_antialias(OSGK_Browser* browser);

@@ -37,6 +37,15 @@ public:
         events.push_back(std::string("URLLoaded ") + url + " " + std::to_string(status));
     }
     void OnPageLoadError(int code) override { events.push_back("PageLoadError " + std::to_string(code)); }
+    // The document's own events, without the loads of addresses.
+    std::vector<std::string> DocumentEvents() const
+    {
+        std::vector<std::string> documentEvents;
+        for (const std::string& event : events)
+            if (event.rfind("URL", 0) != 0)
+                documentEvents.push_back(event);
+        return documentEvents;
+    }
 
     std::vector<std::string> events;
     int documentsLoaded = 0;

@@ -9,11 +9,12 @@
 //
 // Commands:
 //   window NAME X Y W H [z=N] [tag=T] [hidden] [active] [fullscreen] [crop=L,T,R,B] [updates]
-//               [attr:NAME=VALUE]...
-//   set NAME active|inactive|fullscreen|z=N|crop=L,T,R,B|attr:NAME=VALUE
+//               [dirty] [attr:NAME=VALUE]...
+//   set NAME active|inactive|fullscreen|dirty|z=N|crop=L,T,R,B|attr:NAME=VALUE
 //   draw TARGET MARK XSRC YSRC XDEST YDEST W H [IMAGEW IMAGEH]
 //        TARGET: NAME, NAME/child (a child window of it) or main
 //   pixel NAME COLUMN ROW       reports the window's pixel
+//   dirty NAME                  reports the window's dirty flag (0 or 1)
 //   renderinplace 0|1           the window registry's switch
 //   renderbrowser 0|1           the player's render-browser mode
 //   mode N                      the script's setMode
@@ -32,6 +33,7 @@
 #include "IWindowWidget.h"
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
+#include "PageEngineSeam.h"
 #include "PluginManager.h"
 #include "StandInPixels.h"
 
@@ -126,6 +128,8 @@ void ApplyOption(StandInWindow& entry, const std::string& option)
         entry.window->SetActive(false);
     else if (option == "fullscreen")
         entry.window->SetFullScreen();
+    else if (option == "dirty")
+        entry.window->SetDirty(true);
     else if (option == "hidden")
         entry.widget->visible = false;
     else if (option == "updates")
@@ -266,6 +270,8 @@ void Execute(const std::string& line)
         Draw(words);
     } else if (command == "pixel" && words.size() >= 4) {
         ReportPixel(words);
+    } else if (command == "dirty" && words.size() >= 2 && windows.count(words[1])) {
+        Report("dirty " + words[1] + " " + (windows[words[1]].window->IsDirty() ? "1" : "0"));
     } else if (command == "renderinplace") {
         registry->SetRenderInPlace(Number(words, 1) != 0);
     } else if (command == "renderbrowser") {
@@ -321,3 +327,12 @@ __attribute__((constructor)) void WatchControl()
 }
 
 } // namespace
+
+// The suites that play only stand-in windows ask for a player without its
+// page engine with KESTU_TEST_NO_PAGE_ENGINE=1; the player hears of it only
+// through this library.
+bool kestu_test_without_page_engine()
+{
+    const char* off = std::getenv("KESTU_TEST_NO_PAGE_ENGINE");
+    return off && off[0] == '1';
+}

@@ -88,7 +88,7 @@ void PlayerHost::Launch(const PlayerOptions& options)
     if (pid == 0) {
         if (chdir(options.runDirectory.c_str()) != 0)
             _exit(127);
-        std::string preload = "./drawhook-" KESTU_TEST_ARCH ".so";
+        std::string preload = "./" + options.drawhook;
         if (options.standIn)
             preload += ":" KESTU_TEST_STANDIN_LIBRARY;
         setenv("LD_PRELOAD", preload.c_str(), 1);

@@ -32,6 +32,8 @@ struct PlayerOptions {
     // A byte the pixel space is filled with before the player starts.
     int fillPixels = -1;
     FrameHeaderLayout layout = NativeFrameHeaderLayout();
+    // The drawing interposer preloaded, a file of the run directory.
+    std::string drawhook = "drawhook-" KESTU_TEST_ARCH ".so";
     // Preloads the stand-in plug-in elements beside drawhook.
     bool standIn = true;
     std::vector<std::pair<std::string, std::string>> environment;

@@ -1,6 +1,9 @@
 #include "FrameHost.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +20,38 @@ uint32_t HostFrame::Pixel(int x, int y) const
     uint32_t word = 0;
     std::memcpy(&word, pixels.data() + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, sizeof word);
     return word;
+}
+
+namespace {
+
+// One script file for the whole test program, removed when it ends.
+class RenderBrowserScriptFile {
+public:
+    RenderBrowserScriptFile()
+    {
+        char name[] = "/tmp/kestu-render-browser-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd == -1)
+            return;
+        close(fd);
+        path = name;
+        std::ofstream(path) << "kestu.renderBrowser = true;\n";
+    }
+    ~RenderBrowserScriptFile()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+
+    std::string path;
+};
+
+} // namespace
+
+std::pair<std::string, std::string> FrameHost::RenderBrowserScript()
+{
+    static const RenderBrowserScriptFile file;
+    return {"ks-jsactions", "file://" + file.path};
 }
 
 FrameHost::FrameHost(const std::string& runDirectory) : client(FlashCreate(0))

@@ -43,6 +43,10 @@ public:
     // ("config 640 360", ...). False when the time ran out first.
     bool WaitForCall(const std::string& call, std::chrono::milliseconds timeout);
 
+    // The host parameter that names a control script turning render-browser
+    // mode on, as a site's script does.
+    static std::pair<std::string, std::string> RenderBrowserScript();
+
     RecordingListener& Listener() { return listener; }
     FlashClient* Client() { return client; }
 

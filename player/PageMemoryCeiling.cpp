@@ -1,0 +1,134 @@
+#include "PageMemoryCeiling.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/pidfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+constexpr long kDefaultCeilingMiB = 1024;
+constexpr guint kCheckEverySeconds = 1;
+// The engine's web processes as /proc names them (truncated to 15 characters).
+constexpr const char* kWebProcessName = "WebKitWebProces";
+
+// The parent of pid when its command name is the web process's; 0 otherwise.
+pid_t ParentOfWebProcess(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos ||
+        line.compare(open + 1, close - open - 1, kWebProcessName) != 0)
+        return 0;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2 || state == 'Z')
+        return 0;
+    return parent;
+}
+
+// Anonymous resident memory and swap of pid in MiB; -1 when it cannot be read.
+double PrivateMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    double kiB = -1;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("RssAnon:", 0) == 0 || line.rfind("VmSwap:", 0) == 0)
+            kiB = (kiB < 0 ? 0 : kiB) + std::atof(line.c_str() + line.find(':') + 1);
+    }
+    return kiB < 0 ? -1 : kiB / 1024.0;
+}
+
+// Ends pid if it is still a web process of this process: the process is held
+// by a descriptor first, so a number taken by another process since it was
+// read is never signalled.
+bool EndWebProcess(pid_t pid)
+{
+    const int handle = pidfd_open(pid, 0);
+    if (handle < 0)
+        return false;
+    const bool ended = ParentOfWebProcess(pid) == getpid() && pidfd_send_signal(handle, SIGKILL, nullptr, 0) == 0;
+    close(handle);
+    return ended;
+}
+
+} // namespace
+
+long PageMemoryCeiling::CeilingFromEnvironment()
+{
+    const char* text = std::getenv("KESTU_PAGE_MEMORY_LIMIT_MB");
+    if (!text || !*text)
+        return kDefaultCeilingMiB;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0) {
+        std::fprintf(stderr, "KESTU_PAGE_MEMORY_LIMIT_MB=%s is not a positive number of MiB; %ld MiB holds\n", text,
+                     kDefaultCeilingMiB);
+        return kDefaultCeilingMiB;
+    }
+    return value;
+}
+
+PageMemoryCeiling::PageMemoryCeiling(long ceilingMiB) : ceilingMiB(ceilingMiB) {}
+
+PageMemoryCeiling::~PageMemoryCeiling()
+{
+    Stop();
+}
+
+void PageMemoryCeiling::Watch(OnExceeded exceeded)
+{
+    Stop();
+    onExceeded = std::move(exceeded);
+    timer = g_timeout_add_seconds(kCheckEverySeconds, CheckCallback, this);
+}
+
+void PageMemoryCeiling::Stop()
+{
+    if (timer != 0)
+        g_source_remove(timer);
+    timer = 0;
+}
+
+gboolean PageMemoryCeiling::CheckCallback(gpointer data)
+{
+    static_cast<PageMemoryCeiling*>(data)->Check();
+    return G_SOURCE_CONTINUE;
+}
+
+void PageMemoryCeiling::Check()
+{
+    const pid_t self = getpid();
+    DIR* proc = opendir("/proc");
+    for (dirent* entry; proc && (entry = readdir(proc));) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0 || ParentOfWebProcess(pid) != self)
+            continue;
+        const double held = PrivateMiB(pid);
+        if (held <= static_cast<double>(ceilingMiB))
+            continue;
+        EndWebProcess(pid);
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "the page's engine process held %.0f MiB, above the ceiling of %ld MiB "
+                      "(KESTU_PAGE_MEMORY_LIMIT_MB); it was ended and the playback ends",
+                      held, ceilingMiB);
+        Stop();
+        closedir(proc);
+        if (onExceeded)
+            onExceeded(message);
+        return;
+    }
+    if (proc)
+        closedir(proc);
+}
