@@ -33,6 +33,7 @@ void PluginManager::OnDocumentLoaded()
         return;
     docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, this);
     SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
+    OSGK::SetVideoFromPage(scriptHost.GetBoolKestuProp("captureVideoFromPage", false));
     // One painter: a later document replaces the painter of the one before.
     RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
 }

@@ -193,6 +193,9 @@ void BrowserWrapper::BuildTemplates(v8::Local<v8::ObjectTemplate> global)
     kestu->SetAccessorProperty(NewString(isolate, "renderBrowser"),
                                v8::FunctionTemplate::New(isolate, GetRenderBrowser),
                                v8::FunctionTemplate::New(isolate, SetRenderBrowser), v8::None);
+    // Read when the document has loaded: true captures a video from the
+    // page's painting, with what the page draws over it.
+    kestu->Set(NewString(isolate, "captureVideoFromPage"), v8::False(isolate));
 
     InstallFunctions(isolate, global, kGlobalFunctions);
     global->Set(NewString(isolate, "platform"), NewString(isolate, GetPlatform()));

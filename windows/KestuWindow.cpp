@@ -65,10 +65,14 @@ bool KestuWindow::Create(int newX, int newY, int w, int h)
     width = w;
     height = h;
     KestuWindowManager::GetInstance()->PreCreate(this);
+    TellWidgetItsView();
 
     topWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_size_request(topWindow, w > 0 ? w : -1, h > 0 ? h : -1);
     if (UseXCompositeFromEnvironment()) {
+        // The host composites this window: it shows the window's picture.
+        gtk_widget_set_app_paintable(topWindow, TRUE);
+        g_signal_connect(topWindow, "draw", G_CALLBACK(DrawPicture), this);
         gtk_widget_show(topWindow);
         gdk_window_lower(gtk_widget_get_window(topWindow));
     } else {
@@ -273,6 +277,17 @@ void KestuWindow::SetActive(bool on)
 {
     InvalidateWidget();
     active = on;
+    TellWidgetItsView();
+}
+
+void KestuWindow::TellWidgetItsView()
+{
+    if (!widget)
+        return;
+    if (KestuWindowManager::GetInstance()->ShouldRenderInPlace())
+        widget->SetView(IWindowWidget::View::InPage);
+    else
+        widget->SetView(active || fullScreen ? IWindowWidget::View::Alone : IWindowWidget::View::Off);
 }
 
 bool KestuWindow::IsDirty() const
@@ -284,8 +299,29 @@ void KestuWindow::SetDirty(bool on)
 {
     dirty = on;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
-    if (on && (active || manager->ShouldRenderInPlace()))
+    if (on && (active || manager->ShouldRenderInPlace())) {
         manager->SignalDirty();
+        if (topWindow && gtk_widget_get_app_paintable(topWindow))
+            gtk_widget_queue_draw(topWindow);
+    }
+}
+
+// The window's buffer, drawn into its X window in compositing mode; the
+// buffer's words are 0xAARRGGBB of an opaque picture.
+int KestuWindow::DrawPicture(GtkWidget*, cairo_t* cr, void* data)
+{
+    auto* self = static_cast<KestuWindow*>(data);
+    std::lock_guard<std::recursive_mutex> hold(self->windowMonitor);
+    if (!self->buffer || self->width <= 0 || self->height <= 0)
+        return TRUE;
+    cairo_surface_t* picture = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(self->buffer),
+                                                                   CAIRO_FORMAT_RGB24, self->width, self->height,
+                                                                   self->GetPitch());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(picture);
+    return TRUE;
 }
 
 bool KestuWindow::IsFullScreen() const
@@ -297,6 +333,7 @@ void KestuWindow::SetFullScreen()
 {
     fullScreen = true;
     KestuWindowManager::GetInstance()->SetFullScreen();
+    TellWidgetItsView();
 }
 
 bool KestuWindow::IsRenderEnabled() const

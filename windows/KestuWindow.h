@@ -57,6 +57,9 @@ public:
 
     bool IsActive() const;
     void SetActive(bool on);
+    // Tells the widget how it is shown now: in the page when windows render
+    // in place, alone when active or full screen, else not.
+    void TellWidgetItsView();
     bool IsDirty() const;
     void SetDirty(bool on);
     bool IsFullScreen() const;
@@ -89,6 +92,8 @@ public:
     void MouseClick(int x, int y);
 
 private:
+    // The "draw" handler of the X window in compositing mode (a gboolean).
+    static int DrawPicture(GtkWidget* widget, struct _cairo* cr, void* self);
     void AllocateBuffer(int w, int h);
     void FreeBuffer();
     void SendPointer(IWindowWidget::PointerEvent event, int x, int y);

@@ -206,6 +206,9 @@ bool KestuWindowManager::IsFullScreen() const
 void KestuWindowManager::SetRenderInPlace(bool on)
 {
     renderInPlace = on;
+    ScopedLock registry(this);
+    for (KestuWindow* window : GetWindows())
+        window->TellWidgetItsView();
 }
 
 bool KestuWindowManager::ShouldRenderInPlace() const

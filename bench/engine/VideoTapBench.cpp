@@ -98,8 +98,10 @@ int main(int argc, char** argv)
         bool opened = false;
         while (SecondsSince(start) < duration) {
             g_main_context_iteration(nullptr, TRUE);
-            if (!opened)
-                opened = reader.Open(videotap::RingName(base, 0), &error);
+            if (!opened) {
+                const std::vector<std::string> rings = videotap::ExistingRings(base);
+                opened = !rings.empty() && reader.Open(rings.front(), &error);
+            }
             if (opened && reader.ReadNewest(&frame))
                 ++*frames;
         }
@@ -115,7 +117,8 @@ int main(int argc, char** argv)
     const double own = OwnCpuSeconds() - ownBefore, web = ChildrenCpuSeconds("WebKitWebProces") - webBefore;
     const double x = ProcessCpuSeconds(xServer) - xBefore;
     g_source_remove(wake);
-    videotap::RemoveRing(videotap::RingName(base, 0));
+    for (const std::string& name : videotap::ExistingRings(base))
+        videotap::RemoveRing(name);
     gtk_widget_destroy(window);
     g_remove(page.c_str());
     g_rmdir(folder.c_str());

@@ -6,6 +6,7 @@ namespace {
 
 ElementListener* elementListener = nullptr;
 ElementPictureSink* elementPictureSink = nullptr;
+bool videoFromPage = false;
 
 } // namespace
 
@@ -17,6 +18,16 @@ void SetElementListener(ElementListener* listener)
 void SetElementPictureSink(ElementPictureSink* sink)
 {
     elementPictureSink = sink;
+}
+
+void SetVideoFromPage(bool on)
+{
+    videoFromPage = on;
+}
+
+bool IsVideoFromPage()
+{
+    return videoFromPage;
 }
 
 namespace Impl {

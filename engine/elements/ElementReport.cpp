@@ -106,6 +106,20 @@ bool ReadNamedValues(JsonObject* object, const char* name, NamedValues& values)
     return true;
 }
 
+// {"src", "w", "h"}, optional.
+bool ReadMedia(JsonObject* object, ElementDescription& element)
+{
+    JsonNode* node = json_object_get_member(object, "media");
+    if (!node)
+        return true;
+    if (!JSON_NODE_HOLDS_OBJECT(node))
+        return false;
+    JsonObject* media = json_node_get_object(node);
+    return ReadString(json_object_get_member(media, "src"), element.mediaSource) &&
+           ReadInt(media, "w", 0, kCoordinateLimit, element.mediaWidth) &&
+           ReadInt(media, "h", 0, kCoordinateLimit, element.mediaHeight);
+}
+
 bool ReadDescription(JsonNode* node, ElementDescription& element)
 {
     if (!JSON_NODE_HOLDS_OBJECT(node))
@@ -119,7 +133,7 @@ bool ReadDescription(JsonNode* node, ElementDescription& element)
         !ReadInt(object, "h", 0, kCoordinateLimit, element.height) ||
         !ReadInt(object, "z", INT32_MIN, INT32_MAX, element.zIndex) || !visible || !JSON_NODE_HOLDS_VALUE(visible) ||
         json_node_get_value_type(visible) != G_TYPE_BOOLEAN || !ReadNamedValues(object, "attributes", element.attributes) ||
-        !ReadNamedValues(object, "children", element.children))
+        !ReadNamedValues(object, "children", element.children) || !ReadMedia(object, element))
         return false;
     element.visible = json_node_get_boolean(visible);
     return true;

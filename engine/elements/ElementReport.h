@@ -26,6 +26,10 @@ struct ElementDescription {
     // PARAM children of an OBJECT, "src" and "type" of a VIDEO's SOURCE
     // children.
     NamedValues children;
+    // A VIDEO's currentSrc and natural size; empty and 0 when not known.
+    std::string mediaSource;
+    int mediaWidth = 0;
+    int mediaHeight = 0;
 };
 
 // One message of a frame's script.

@@ -10,8 +10,16 @@ namespace Impl {
 // The reporter's text: ElementScript.js, embedded by the build.
 extern const char kElementReporterSource[];
 
+// At the user level, so that no rule of the page paints an element the
+// player takes from the media pipeline.
+constexpr const char* kUnpaintedStyle = "video[data-kestu-unpainted] { visibility: hidden !important; }";
+
 void InstallElementScript(WebKitUserContentManager* content)
 {
+    WebKitUserStyleSheet* style = webkit_user_style_sheet_new(kUnpaintedStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, style);
+    webkit_user_style_sheet_unref(style);
     WebKitUserScript* script =
         webkit_user_script_new_for_world(kElementReporterSource, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kElementWorld, nullptr, nullptr);
@@ -30,6 +38,18 @@ std::string ResizeElementScript(const std::string& frame, int id, int width, int
 {
     return "window.__osgkElements&&window.__osgkElements.resize(" + JsStringLiteral(frame) + "," +
            std::to_string(id) + "," + std::to_string(width) + "," + std::to_string(height) + ")";
+}
+
+} // namespace Impl
+} // namespace OSGK
+
+namespace OSGK {
+namespace Impl {
+
+std::string PaintElementScript(const std::string& frame, int id, bool on)
+{
+    return "window.__osgkElements&&window.__osgkElements.paint(" + JsStringLiteral(frame) + "," + std::to_string(id) +
+           "," + (on ? "true" : "false") + ")";
 }
 
 } // namespace Impl

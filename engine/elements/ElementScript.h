@@ -19,7 +19,8 @@ constexpr const char* kElementChannel = "osgkElements";
 //   {"frame": token, "gone": true}             the frame's document went
 //   {"frame": token, "changed": [element...], "removed": [id...]}
 // with element = {"id", "tag", "x", "y", "w", "h", "visible", "z",
-// "attributes": [[name, value]...], "children": [[name, value]...]}, the
+// "attributes": [[name, value]...], "children": [[name, value]...]} and, for
+// a VIDEO, "media": {"src": currentSrc, "w": videoWidth, "h": videoHeight}; the
 // rectangle in page pixels, "children" the PARAM children of an OBJECT and
 // the "src" and "type" of the SOURCE children of a VIDEO. A frame whose
 // place in the page its script cannot see (another origin's frame) reports
@@ -31,6 +32,8 @@ void InstallElementScript(WebKitUserContentManager* content);
 // cannot take the focus a tabindex of -1 first; resizes it.
 std::string FocusElementScript(const std::string& frame, int id, bool on);
 std::string ResizeElementScript(const std::string& frame, int id, int width, int height);
+// Stops the page painting the element (it keeps playing), or lets it again.
+std::string PaintElementScript(const std::string& frame, int id, bool on);
 
 } // namespace Impl
 } // namespace OSGK

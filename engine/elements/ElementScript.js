@@ -74,7 +74,21 @@
     return 0;
   }
 
+  // A VIDEO whose frames the player takes from the media pipeline is not
+  // painted by the page: the user style sheet hides elements with this
+  // attribute. Its visibility is still the page's own, measured without it.
+  var unpainted = "data-kestu-unpainted";
+
   function isVisible(element, box) {
+    if (!element.hasAttribute(unpainted))
+      return isVisibleToThePage(element, box);
+    element.removeAttribute(unpainted);
+    var visible = isVisibleToThePage(element, box);
+    element.setAttribute(unpainted, "");
+    return visible;
+  }
+
+  function isVisibleToThePage(element, box) {
     if (!element.isConnected || box.width <= 0 || box.height <= 0)
       return false;
     var style = getComputedStyle(element);
@@ -105,9 +119,11 @@
     var box = element.getBoundingClientRect();
     var tag = element.tagName.toUpperCase();
     var attributes = [];
-    for (var i = 0; i < element.attributes.length; i++)
-      attributes.push([element.attributes[i].name, element.attributes[i].value]);
-    return {
+    for (var i = 0; i < element.attributes.length; i++) {
+      if (element.attributes[i].name !== unpainted)
+        attributes.push([element.attributes[i].name, element.attributes[i].value]);
+    }
+    var description = {
       id: id,
       tag: tag,
       x: Math.round(box.left + offset.x),
@@ -119,6 +135,18 @@
       attributes: attributes,
       children: childValues(element, tag)
     };
+    if (tag === "VIDEO")
+      description.media = {src: element.currentSrc || "", w: element.videoWidth || 0, h: element.videoHeight || 0};
+    return description;
+  }
+
+  // What a VIDEO plays and its natural size change without any mutation.
+  function watchMedia(element) {
+    if (element.tagName.toUpperCase() !== "VIDEO")
+      return;
+    ["loadstart", "loadedmetadata", "resize", "emptied"].forEach(function (type) {
+      element.addEventListener(type, schedule);
+    });
   }
 
   // Same-origin frames inside this one place their elements from this
@@ -204,6 +232,7 @@
         id = nextId++;
         ids.set(element, id);
         resizes.observe(element);
+        watchMedia(element);
       }
       seen.add(id);
       var description = describe(element, id, offset);
@@ -221,6 +250,8 @@
         known.delete(id);
       }
     });
+    // The measuring of unpainted elements changed their attribute.
+    mutations.takeRecords();
     if (changed.length || removed.length) {
       post({changed: changed, removed: removed});
       tellFrames();
@@ -288,6 +319,19 @@
           element.setAttribute("tabindex", "-1");
           element.focus();
         }
+      });
+    },
+    // Stops (or lets again) the page painting a VIDEO; it keeps playing.
+    paint: function (token, id, on) {
+      inFrame(token, function () {
+        var element = find(id);
+        if (!element)
+          return;
+        if (on)
+          element.removeAttribute(unpainted);
+        else
+          element.setAttribute(unpainted, "");
+        mutations.takeRecords();
       });
     },
     resize: function (token, id, width, height) {

@@ -152,6 +152,14 @@ void PageElement::Resize(int width, int height)
     host.RunInPage(ResizeElementScript(frame, description.id, width, height));
 }
 
+void PageElement::SetView(View shown)
+{
+    if (shown == view)
+        return;
+    view = shown;
+    host.ViewChanged(*this);
+}
+
 void PageElement::DeliverPointer(PointerEvent event, int x, int y)
 {
     host.Pointer(event, description.x + x, description.y + y, buttonHeld);

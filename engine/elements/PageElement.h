@@ -5,6 +5,10 @@
 
 #include <cairo.h>
 
+namespace videotap {
+class RingReader;
+}
+
 #include <string>
 
 namespace OSGK {
@@ -22,6 +26,8 @@ public:
     virtual void Pointer(IWindowWidget::PointerEvent event, int x, int y, bool buttonHeld) = 0;
     // Runs script in the element world of the main frame; does not wait.
     virtual void RunInPage(const std::string& script) = 0;
+    // The element's view changed (SetView).
+    virtual void ViewChanged(PageElement& element) = 0;
 
 protected:
     ~ElementHost() = default;
@@ -63,6 +69,13 @@ public:
     void SetFocus(bool on) override;
     void Resize(int width, int height) override;
     void DeliverPointer(PointerEvent event, int x, int y) override;
+    void SetView(View view) override;
+    View CurrentView() const { return view; }
+
+    // The video tap's ring the element's frames come from instead of the
+    // page's painting; null when they are captured from the page.
+    videotap::RingReader* TappedRing() const { return tappedRing; }
+    void SetTappedRing(videotap::RingReader* ring) { tappedRing = ring; }
 
 private:
     ElementHost& host;
@@ -70,6 +83,8 @@ private:
     ElementDescription description;
     cairo_rectangle_int_t pending = {0, 0, 0, 0};
     bool buttonHeld = false;
+    View view = View::Off;
+    videotap::RingReader* tappedRing = nullptr;
 };
 
 } // namespace Impl

@@ -3,7 +3,9 @@
 #include "ElementCapture.h"
 #include "ElementScript.h"
 #include "PageView.h"
+#include "VideoRings.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace OSGK {
@@ -26,6 +28,17 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
     return area.width > 0 && area.height > 0;
 }
 
+// New frames of a tapped video are looked for this often: a 60 fps clip's
+// frames are 16.7 ms apart.
+constexpr guint kTapIntervalMs = 5;
+// New rings are looked for at most this often.
+constexpr gint64 kRingLookIntervalUs = 250 * 1000;
+
+bool Hides(const PageElement& element)
+{
+    return element.CurrentView() == IWindowWidget::View::Off || element.TappedRing();
+}
+
 } // namespace
 
 PageElements::PageElements(PageView& page) : page(page), input(GTK_WIDGET(page.View()))
@@ -42,6 +55,10 @@ PageElements::~PageElements()
 {
     if (captureSource)
         g_source_remove(captureSource);
+    if (tapSource)
+        g_source_remove(tapSource);
+    if (tapPicture)
+        cairo_surface_destroy(tapPicture);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(page.View()), this);
     g_signal_handlers_disconnect_by_data(page.View(), this);
     RemoveAll();
@@ -84,6 +101,8 @@ void PageElements::Apply(const ElementReport& report)
         auto found = elements.find(key);
         if (found != elements.end()) {
             found->second->Apply(description);
+            if (found->second->CurrentView() == IWindowWidget::View::Alone)
+                FollowTapsSoon();
             continue;
         }
         elements[key].reset(new PageElement(*this, report.frame, description));
@@ -112,7 +131,7 @@ void PageElements::Invalidated(const cairo_region_t* region)
     for (auto& entry : elements) {
         PageElement& element = *entry.second;
         const cairo_rectangle_int_t rectangle = element.Rectangle();
-        if (rectangle.width <= 0 || rectangle.height <= 0)
+        if (rectangle.width <= 0 || rectangle.height <= 0 || Hides(element))
             continue;
         cairo_region_t* part = cairo_region_copy(region);
         cairo_region_intersect_rectangle(part, &rectangle);
@@ -160,6 +179,8 @@ void PageElements::Capture(PageElement& element)
     if (!page.IsAllocated() || !element.HasPending())
         return;
     cairo_rectangle_int_t area = element.TakePending();
+    if (Hides(element))
+        return;
     if (!sink || !Intersect(area, element.Rectangle()) || !Intersect(area, ViewArea()))
         return;
     cairo_surface_t* surface = CaptureViewArea(GTK_WIDGET(page.View()), area);
@@ -184,6 +205,140 @@ void PageElements::Pointer(IWindowWidget::PointerEvent event, int x, int y, bool
         input.Button(GDK_BUTTON_RELEASE, 1, x, y, state);
         break;
     }
+}
+
+// An element put on view is taken whole; a VIDEO shown alone may be tapped.
+void PageElements::ViewChanged(PageElement& element)
+{
+    if (element.CurrentView() != IWindowWidget::View::Off) {
+        element.AddPending(element.Rectangle());
+        CaptureSoon();
+    }
+    FollowTapsSoon();
+}
+
+void PageElements::FollowTapsSoon()
+{
+    if (!tapSource && VideoRings::Instance().IsSetUp())
+        tapSource = g_timeout_add(kTapIntervalMs, FollowTaps, this);
+}
+
+gboolean PageElements::FollowTaps(gpointer data)
+{
+    auto* self = static_cast<PageElements*>(data);
+    if (self->FollowTaps())
+        return G_SOURCE_CONTINUE;
+    self->tapSource = 0;
+    return G_SOURCE_REMOVE;
+}
+
+bool PageElements::FollowTaps()
+{
+    bool following = false;
+    std::vector<PageElement*> all;
+    for (auto& entry : elements)
+        all.push_back(entry.second.get());
+    for (PageElement* element : all) {
+        const bool wanted = element->CurrentView() == IWindowWidget::View::Alone &&
+                            element->Description().tag == "VIDEO" && !IsVideoFromPage();
+        videotap::RingReader* ring = wanted ? RingOf(*element) : nullptr;
+        following = following || wanted;
+        if (ring != element->TappedRing()) {
+            if (ring)
+                Tap(*element, ring);
+            else
+                Untap(*element);
+        }
+        if (!ring)
+            continue;
+        if (!tapFrame)
+            tapFrame = std::make_unique<videotap::Frame>();
+        if (ring->ReadNewest(tapFrame.get()))
+            DeliverTapped(*element, *tapFrame);
+    }
+    return following;
+}
+
+// The ring that shows what the element plays, when no other element of the
+// page plays the same.
+videotap::RingReader* PageElements::RingOf(const PageElement& element)
+{
+    const ElementDescription& description = element.Description();
+    if (description.mediaSource.empty() || description.mediaWidth <= 0 || description.mediaHeight <= 0)
+        return nullptr;
+    for (const auto& entry : elements)
+        if (entry.second.get() != &element && entry.second->Description().mediaSource == description.mediaSource)
+            return nullptr;
+    VideoRings& rings = VideoRings::Instance();
+    videotap::RingReader* ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);
+    const gint64 now = g_get_monotonic_time();
+    if (!ring && now - lastRingLook >= kRingLookIntervalUs) {
+        lastRingLook = now;
+        rings.LookForNew();
+        ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);
+    }
+    return ring;
+}
+
+void PageElements::Tap(PageElement& element, videotap::RingReader* ring)
+{
+    const bool wasTapped = element.TappedRing() != nullptr;
+    element.SetTappedRing(ring);
+    if (!wasTapped)
+        RunInPage(PaintElementScript(element.Frame(), element.Description().id, false));
+}
+
+// The page paints the element again, and it is captured whole.
+void PageElements::Untap(PageElement& element)
+{
+    element.SetTappedRing(nullptr);
+    RunInPage(PaintElementScript(element.Frame(), element.Description().id, true));
+    element.AddPending(element.Rectangle());
+    CaptureSoon();
+}
+
+// The frame fills the element as the page would show it by default (the
+// whole frame, centred, its shape kept, black around it), scaled with
+// cairo's good filter when its size is not the element's.
+void PageElements::DeliverTapped(PageElement& element, const videotap::Frame& frame)
+{
+    ElementPictureSink* sink = CurrentElementPictureSink();
+    const cairo_rectangle_int_t place = element.Rectangle();
+    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0 ||
+        frame.stride != static_cast<uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, frame.width)))
+        return;
+    if (!tapPicture || cairo_image_surface_get_width(tapPicture) != place.width ||
+        cairo_image_surface_get_height(tapPicture) != place.height) {
+        if (tapPicture)
+            cairo_surface_destroy(tapPicture);
+        tapPicture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, place.width, place.height);
+    }
+    // BGRx and BGRA frames alike: a video is opaque.
+    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<uint8_t*>(frame.pixels.data()),
+                                                                  CAIRO_FORMAT_RGB24, frame.width, frame.height, frame.stride);
+    cairo_t* cr = cairo_create(tapPicture);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height) {
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_paint(cr);
+    } else {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        const double scale = std::min(static_cast<double>(place.width) / frame.width,
+                                      static_cast<double>(place.height) / frame.height);
+        cairo_translate(cr, (place.width - frame.width * scale) / 2, (place.height - frame.height * scale) / 2);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_rectangle(cr, 0, 0, frame.width, frame.height);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    cairo_surface_flush(tapPicture);
+    const ElementPicture picture = {cairo_image_surface_get_data(tapPicture), place.width, place.height,
+                                    cairo_image_surface_get_stride(tapPicture), 0, 0};
+    sink->ElementRepainted(element, picture);
 }
 
 void PageElements::RunInPage(const std::string& script)

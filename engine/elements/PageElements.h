@@ -3,6 +3,7 @@
 #include "ElementReport.h"
 #include "InputInjector.h"
 #include "PageElement.h"
+#include "VideoTapRing.h"
 
 #include <webkit2/webkit2.h>
 
@@ -17,9 +18,17 @@ class PageView;
 
 // The embedded elements of one page. They come and go as the page's element
 // reports say; all go when the page's document is replaced or its web
-// process ends. When the engine repaints part of an element (or its window
-// asks for it), that part alone is captured, from an idle callback, and
-// handed to the element picture sink.
+// process ends. When the engine repaints part of an element on view (or its
+// window asks for it), that part alone is captured, from an idle callback,
+// and handed to the element picture sink; elements nobody shows are not
+// captured.
+//
+// A VIDEO shown alone takes its frames from the video tap (VideoRings) when
+// exactly one ring shows what it plays (its currentSrc and natural size) and
+// no other element of the page plays the same: the page stops painting it,
+// and each new frame of the ring, scaled to the element's size, goes to the
+// picture sink. Otherwise, and once that no longer holds, it is captured
+// from the page again.
 class PageElements : public ElementHost {
 public:
     explicit PageElements(PageView& page);
@@ -33,23 +42,36 @@ public:
     void CaptureSoon() override;
     void Pointer(IWindowWidget::PointerEvent event, int x, int y, bool buttonHeld) override;
     void RunInPage(const std::string& script) override;
+    void ViewChanged(PageElement& element) override;
 
 private:
     static void MessageReceived(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void WebProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean CaptureWhenIdle(gpointer self);
+    static gboolean FollowTaps(gpointer self);
 
     void Apply(const ElementReport& report);
     void RemoveFrame(const std::string& frame);
     void RemoveAll();
     void Capture(PageElement& element);
     cairo_rectangle_int_t ViewArea() const;
+    void FollowTapsSoon();
+    // False when no element may be tapped any more.
+    bool FollowTaps();
+    videotap::RingReader* RingOf(const PageElement& element);
+    void Tap(PageElement& element, videotap::RingReader* ring);
+    void Untap(PageElement& element);
+    void DeliverTapped(PageElement& element, const videotap::Frame& frame);
 
     PageView& page;
     InputInjector input;
     std::map<std::string, std::unique_ptr<PageElement>> elements;
     guint captureSource = 0;
+    guint tapSource = 0;
+    gint64 lastRingLook = 0;
+    cairo_surface_t* tapPicture = nullptr;
+    std::unique_ptr<videotap::Frame> tapFrame;
 };
 
 } // namespace Impl

@@ -3,6 +3,7 @@
 #include "Browser.h"
 #include "EmbeddingOptions.h"
 #include "EnginePreferences.h"
+#include "VideoRings.h"
 
 #include <gtk/gtk.h>
 
@@ -50,6 +51,8 @@ OSGK_GeckoResult Embedding::Start(EmbeddingOptions* options)
         return OSGK_ERROR_FAILURE;
     }
     initStage = 1;
+    // Before any web process exists: they inherit the tap's environment.
+    VideoRings::Instance().SetUp();
 
     if (options && options->directoryService)
         options->directoryService->CreateProfileDirectories();

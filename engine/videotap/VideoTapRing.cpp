@@ -1,10 +1,14 @@
 #include "VideoTapRing.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -32,9 +36,30 @@ uint32_t FormatCode(const char* name)
     return code;
 }
 
-std::string RingName(const std::string& base, int index)
+std::string RingName(const std::string& base, long process, int index)
 {
-    return "/" + base + "-" + std::to_string(index);
+    return RingPrefix(base) + std::to_string(process) + "-" + std::to_string(index);
+}
+
+std::string RingPrefix(const std::string& base)
+{
+    return "/" + base + "-";
+}
+
+// POSIX shared memory lives in /dev/shm on Linux.
+std::vector<std::string> ExistingRings(const std::string& base)
+{
+    std::vector<std::string> names;
+    const std::string prefix = RingPrefix(base).substr(1);
+    DIR* folder = opendir("/dev/shm");
+    if (!folder)
+        return names;
+    while (const dirent* entry = readdir(folder))
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            names.push_back(std::string("/") + entry->d_name);
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void RemoveRing(const std::string& name)
@@ -109,8 +134,30 @@ bool RingWriter::Write(const uint8_t* pixels, uint32_t width, uint32_t height, u
         for (uint32_t row = 0; row < height; ++row)
             std::memcpy(target + static_cast<size_t>(row) * rowBytes, pixels + static_cast<size_t>(row) * stride, rowBytes);
     slot->sequence.store(2 * frame, std::memory_order_release);
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    header->writtenNs.store(static_cast<uint64_t>(now.tv_sec) * 1000000000u + now.tv_nsec, std::memory_order_relaxed);
     header->latest.store(frame, std::memory_order_release);
     return true;
+}
+
+void RingWriter::SetSource(const std::string& address, uint32_t width, uint32_t height)
+{
+    if (!base || (address == source && width == sourceWidth && height == sourceHeight))
+        return;
+    source = address;
+    sourceWidth = width;
+    sourceHeight = height;
+    RingHeader* header = reinterpret_cast<RingHeader*>(base);
+    const uint64_t change = ++sourcesWritten;
+    header->sourceSequence.store(2 * change - 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    header->sourceWidth = width;
+    header->sourceHeight = height;
+    const size_t length = std::min<size_t>(address.size(), kSourceBytes - 1);
+    std::memcpy(header->source, address.data(), length);
+    header->source[length] = '\0';
+    header->sourceSequence.store(2 * change, std::memory_order_release);
 }
 
 bool RingReader::Open(const std::string& name, std::string* error)
@@ -179,6 +226,37 @@ bool RingReader::ReadNewest(Frame* frame)
         return true;
     }
     return false;
+}
+
+bool RingReader::ReadSource(Source* source) const
+{
+    if (!base)
+        return false;
+    const RingHeader* header = reinterpret_cast<const RingHeader*>(base);
+    const uint64_t before = header->sourceSequence.load(std::memory_order_acquire);
+    if (before % 2 != 0)
+        return false;
+    char address[kSourceBytes];
+    std::memcpy(address, header->source, kSourceBytes);
+    address[kSourceBytes - 1] = '\0';
+    const uint32_t width = header->sourceWidth;
+    const uint32_t height = header->sourceHeight;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (header->sourceSequence.load(std::memory_order_relaxed) != before)
+        return false;
+    source->address = address;
+    source->width = width;
+    source->height = height;
+    source->writtenNs = header->writtenNs.load(std::memory_order_relaxed);
+    return true;
+}
+
+bool RingReader::HasNewFrame() const
+{
+    if (!base)
+        return false;
+    const uint64_t newest = reinterpret_cast<const RingHeader*>(base)->latest.load(std::memory_order_acquire);
+    return newest != 0 && newest != lastRead;
 }
 
 uint64_t RingReader::Dropped() const

@@ -14,14 +14,20 @@
 // it and 2 * n once frame n (counted from 1) is complete; the header's
 // `latest` is the newest complete frame. A reader copies a slot and keeps
 // the copy only if the slot's sequence was 2 * n before and after.
+//
+// The header also says what the frames are of, under a sequence lock of its
+// own: the address of the media the sink's pipeline plays and the video's
+// natural size, so that the player can tell which page element a ring
+// belongs to.
 namespace videotap {
 
 constexpr uint32_t kMagic = 0x4B565450; // "KVTP"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kSlotCount = 3;
 // Room for a 1920 x 1080 picture of four bytes a pixel; larger frames are
 // counted as dropped.
 constexpr uint32_t kSlotBytes = 1920 * 1080 * 4;
+constexpr uint32_t kSourceBytes = 4096;
 
 struct SlotHeader {
     std::atomic<uint64_t> sequence;
@@ -41,6 +47,12 @@ struct RingHeader {
     uint32_t slotBytes;
     std::atomic<uint64_t> latest;
     std::atomic<uint64_t> dropped;
+    // CLOCK_MONOTONIC time of the newest frame's writing.
+    std::atomic<uint64_t> writtenNs;
+    std::atomic<uint64_t> sourceSequence;
+    uint32_t sourceWidth;
+    uint32_t sourceHeight;
+    char source[kSourceBytes]; // NUL-terminated; "" when the pipeline has no address
 };
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the ring needs lock-free 64-bit atomics");
@@ -51,9 +63,13 @@ constexpr size_t kRingBytes = kSlotsOffset + kSlotCount * kSlotStride;
 
 uint32_t FormatCode(const char* name);
 
-// The name of a ring: the player's base name and the sink's number in the
-// web process, "/<base>-<n>".
-std::string RingName(const std::string& base, int index);
+// The name of a ring: the player's base name, the web process's id and the
+// sink's number in that process, "/<base>-<pid>-<n>"; every ring of a base
+// starts with RingPrefix(base).
+std::string RingName(const std::string& base, long process, int index);
+std::string RingPrefix(const std::string& base);
+// The names of the rings of a base that exist now.
+std::vector<std::string> ExistingRings(const std::string& base);
 
 // Removes a ring's name; a process that has it mapped keeps its mapping. The
 // reader removes the rings it is done with: the tap cannot, as a web process
@@ -74,12 +90,26 @@ public:
     // in `pixels`; false (and counted as dropped) when it does not fit.
     bool Write(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride, uint32_t rowBytes,
                uint32_t format, uint64_t presentationNs);
+    // Says what the frames are of; written only when it changed.
+    void SetSource(const std::string& address, uint32_t width, uint32_t height);
     const std::string& Name() const { return name; }
 
 private:
     std::string name;
     uint8_t* base = nullptr;
     uint64_t written = 0;
+    uint64_t sourcesWritten = 0;
+    std::string source;
+    uint32_t sourceWidth = 0;
+    uint32_t sourceHeight = 0;
+};
+
+// What a ring's frames are of, as its writer said.
+struct Source {
+    std::string address;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint64_t writtenNs = 0;
 };
 
 struct Frame {
@@ -105,6 +135,10 @@ public:
     // Copies the newest frame into `frame` when it is newer than the one
     // last read; false when there is none.
     bool ReadNewest(Frame* frame);
+    // False while the writer is changing it (try again later).
+    bool ReadSource(Source* source) const;
+    // Whether a frame newer than the last read one is there.
+    bool HasNewFrame() const;
     uint64_t Dropped() const;
 
 private:

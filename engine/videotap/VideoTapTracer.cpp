@@ -12,6 +12,8 @@
 
 #include <gst/gst.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -72,7 +74,8 @@ videotap::RingWriter* RingFor(GstPad* peer)
     if (isVideoSink && !taps.base.empty()) {
         auto made = std::make_unique<videotap::RingWriter>();
         std::string error;
-        if (made->Create(videotap::RingName(taps.base, static_cast<int>(taps.rings.size())), &error)) {
+        const std::string name = videotap::RingName(taps.base, static_cast<long>(getpid()), static_cast<int>(taps.rings.size()));
+        if (made->Create(name, &error)) {
             ring = made.get();
             taps.rings.push_back(std::move(made));
         } else
@@ -104,6 +107,32 @@ bool FrameLayout(GstPad* peer, uint32_t* width, uint32_t* height, uint32_t* form
     return known;
 }
 
+// The address the pipeline holding `element` plays: playbin's
+// "current-uri", else its "uri"; "" for a pipeline without one (media
+// source extensions).
+std::string PipelineAddress(GstObject* element)
+{
+    GstObject* top = GST_OBJECT(gst_object_ref(element));
+    while (GstObject* parent = gst_object_get_parent(top)) {
+        gst_object_unref(top);
+        top = parent;
+    }
+    std::string address;
+    for (const char* property : {"current-uri", "uri"}) {
+        if (!g_object_class_find_property(G_OBJECT_GET_CLASS(top), property))
+            continue;
+        gchar* value = nullptr;
+        g_object_get(top, property, &value, nullptr);
+        if (value)
+            address = value;
+        g_free(value);
+        if (!address.empty())
+            break;
+    }
+    gst_object_unref(top);
+    return address;
+}
+
 void PadPushPre(GObject*, GstClockTime, GstPad* pad, GstBuffer* buffer)
 {
     GstPad* peer = gst_pad_get_peer(pad);
@@ -112,6 +141,7 @@ void PadPushPre(GObject*, GstClockTime, GstPad* pad, GstBuffer* buffer)
     videotap::RingWriter* ring = RingFor(peer);
     uint32_t width = 0, height = 0, format = 0;
     if (ring && FrameLayout(peer, &width, &height, &format)) {
+        ring->SetSource(PipelineAddress(GST_OBJECT(peer)), width, height);
         GstMapInfo map;
         if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             const uint32_t rowBytes = width * 4;

@@ -38,6 +38,15 @@ TEST(ElementReport, AWellFormedReportIsTakenWhole)
     EXPECT_EQ(element.zIndex, -2);
     EXPECT_EQ(element.attributes, (OSGK::Impl::NamedValues{{"data", "m.swf"}, {"id", "movie"}}));
     EXPECT_EQ(element.children, (OSGK::Impl::NamedValues{{"SRC", "p.swf"}}));
+    EXPECT_EQ(element.mediaSource, "") << "no media member: nothing known of a media";
+
+    const std::optional<ElementReport> video =
+        ParseElementReport(Report(R"({"id":2,"tag":"VIDEO","x":0,"y":0,"w":64,"h":36,"visible":true,"z":0,)"
+                                  R"("attributes":[],"children":[],"media":{"src":"http://a/v.webm","w":640,"h":360}})"));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->changed.at(0).mediaSource, "http://a/v.webm");
+    EXPECT_EQ(video->changed.at(0).mediaWidth, 640);
+    EXPECT_EQ(video->changed.at(0).mediaHeight, 360);
 
     const std::optional<ElementReport> gone = ParseElementReport(R"({"frame":"f1","gone":true})");
     ASSERT_TRUE(gone);
@@ -92,6 +101,8 @@ TEST(ElementReport, AnythingElseIsDropped)
         {"a visibility that is not a boolean", with("\"visible\":true", "\"visible\":1")},
         {"an attribute that is not a pair", with("[\"data\",\"m.swf\"]", "[\"data\"]")},
         {"an attribute value that is not text", with("[\"data\",\"m.swf\"]", "[\"data\",3]")},
+        {"a media that is not an object", with("\"z\":-2,", "\"z\":-2,\"media\":\"v.webm\",")},
+        {"a media size that is negative", with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":-1,\"h\":1},")},
         {"children missing", with(",\"children\":[[\"SRC\",\"p.swf\"]]", "")},
         {"a member nested a million deep",
          R"({"frame":"f","changed":[],"removed":[],"x":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}"},

@@ -210,14 +210,21 @@ const char* kRepaintPage = R"HTML(<html><body style="margin:0;background:white">
 <div id="elsewhere" style="position:absolute;left:800px;top:400px;width:50px;height:50px;background:green"></div>
 </body></html>)HTML";
 
-TEST_F(ElementWindowsTest, ARepaintedElementIsCapturedAloneIntoItsWindow)
+TEST_F(ElementWindowsTest, ARepaintedElementOnViewIsCapturedAloneIntoItsWindow)
 {
     ASSERT_TRUE(Load(kRepaintPage));
     ASSERT_TRUE(WaitForGeometry("shown", 50, 40, 200, 100));
     KestuWindow* window = WindowOf("shown");
+    Settle();
+    ForgetCaptures();
     window->InvalidateWidget();
     window->UpdateWidget();
-    ASSERT_TRUE(WaitFor([&] { return window->GetPixel(5, 5) == kRed && window->GetPixel(199, 99) == kRed; }));
+    Settle();
+    EXPECT_TRUE(CapturesOf(window).empty()) << "an element nobody shows is not captured";
+
+    window->SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return window->GetPixel(5, 5) == kRed && window->GetPixel(199, 99) == kRed; }))
+        << "shown, the element is taken whole";
 
     browser.EvaluateJavascript(
         "document.getElementById('shown').contentDocument.body.style.background='rgb(0,0,255)'");

@@ -36,7 +36,7 @@ TEST_F(Vocabulary, KestuNamesInInstallationOrder)
               "getWidgets,getActiveWidget,setDefaultCrop,runInBrowser,setDuration,notifyCurrentTime,"
               "notifyPlaybackEnded,notifyCurrentProgress,notifyPlaybackPaused,notifyPlaybackResumed,getHttp,"
               "getCurrentLocation,getParam,getPlatform,getCookie,setCookie,loadJS,enableExt,disableExt,"
-              "showNotification,getTextInput,NORMAL_MODE,BROWSER_MODE,renderBrowser");
+              "showNotification,getTextInput,NORMAL_MODE,BROWSER_MODE,renderBrowser,captureVideoFromPage");
 }
 
 TEST_F(Vocabulary, BrowserNamesAndKeyCodes)
@@ -66,6 +66,7 @@ TEST_F(Vocabulary, FunctionsAndValues)
         {"alert === kestu.log", "false"},
         {"typeof alert == 'function' && typeof kestu.log == 'function'", "true"},
         {"kestu.renderBrowser", "false"},
+        {"kestu.captureVideoFromPage", "false"},
         {"browser.getLocation()", ""},
         {"browser.execute('1')", ""},
         {"typeof browser.navigate('http://x/')", "undefined"},

@@ -60,4 +60,10 @@ protected:
 void SetElementListener(ElementListener* listener);
 void SetElementPictureSink(ElementPictureSink* sink);
 
+// A VIDEO shown alone takes its frames from the engine's media pipeline
+// rather than the page's painting when it can; with this on, every element
+// is captured from the page (with what the page draws over it). Off at first.
+void SetVideoFromPage(bool on);
+bool IsVideoFromPage();
+
 } // namespace OSGK

@@ -9,6 +9,10 @@
 class IWindowWidget {
 public:
     enum class PointerEvent { Motion, Press, Release };
+    // How the element is shown: not at all, alone as the picture (its frames
+    // may then come from elsewhere than the page's painting), or in its
+    // place in the page.
+    enum class View { Off, Alone, InPage };
 
     virtual ~IWindowWidget() = default;
 
@@ -25,6 +29,8 @@ public:
     virtual void Update() {}
     virtual void SetFocus(bool on) {}
     virtual void Resize(int width, int height) {}
+    // Only an element on view is drawn for its window.
+    virtual void SetView(View view) {}
 
     // A point in the window's own pixels; presses and releases are of button 1.
     virtual void DeliverPointer(PointerEvent event, int x, int y) {}

@@ -44,13 +44,17 @@ private:
     GtkWidget* view = nullptr;
 };
 
-// However the test ends, the ring it read goes.
-struct RingRemovedAtEnd {
-    std::string name;
-    ~RingRemovedAtEnd() { videotap::RemoveRing(name); }
+// However the test ends, the rings of its base go.
+struct RingsRemovedAtEnd {
+    std::string base;
+    ~RingsRemovedAtEnd()
+    {
+        for (const std::string& name : videotap::ExistingRings(base))
+            videotap::RemoveRing(name);
+    }
 };
 
-TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRing)
+TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRingWhichNamesTheClip)
 {
     const std::string base = "kestu-tap-play-" + std::to_string(getpid());
     g_setenv("GST_PLUGIN_PATH", KESTU_VIDEOTAP_PLUGIN_DIR, TRUE);
@@ -63,7 +67,7 @@ TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRing)
     std::ofstream(page) << "<html><body style='margin:0;background:black'><video src='file://" KESTU_VIDEOTAP_CLIP
                            "' autoplay muted loop width='320' height='180'></video></body></html>";
     {
-        const RingRemovedAtEnd removed{videotap::RingName(base, 0)};
+        const RingsRemovedAtEnd removed{base};
         PlayingView playing("file://" + page);
         videotap::RingReader reader;
         videotap::Frame frame;
@@ -76,8 +80,9 @@ TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRing)
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
         while (distinct.size() < 10 && Clock::now() < deadline) {
             g_main_context_iteration(nullptr, TRUE);
-            if (!opened)
-                opened = reader.Open(videotap::RingName(base, 0), &error);
+            const std::vector<std::string> rings = videotap::ExistingRings(base);
+            if (!opened && !rings.empty())
+                opened = reader.Open(rings.front(), &error);
             if (opened && reader.ReadNewest(&frame)) {
                 ASSERT_GT(frame.number, lastNumber);
                 lastNumber = frame.number;
@@ -91,6 +96,11 @@ TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRing)
         g_source_remove(wake);
         ASSERT_TRUE(opened) << "no ring appeared: " << error;
         EXPECT_GE(distinct.size(), 10u) << "frames read: " << lastNumber;
+        videotap::Source source;
+        ASSERT_TRUE(reader.ReadSource(&source));
+        EXPECT_EQ(source.address, "file://" KESTU_VIDEOTAP_CLIP) << "the ring names the media it shows";
+        EXPECT_EQ(source.width, 320u);
+        EXPECT_EQ(source.height, 180u);
     }
     g_remove(page.c_str());
     g_rmdir(folder);

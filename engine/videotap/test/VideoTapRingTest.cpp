@@ -15,7 +15,7 @@ namespace {
 
 std::string UniqueName(const char* what)
 {
-    return videotap::RingName(std::string("kestu-tap-test-") + what + "-" + std::to_string(getpid()), 0);
+    return videotap::RingName(std::string("kestu-tap-test-") + what + "-" + std::to_string(getpid()), getpid(), 0);
 }
 
 std::vector<uint8_t> Picture(uint32_t width, uint32_t height, uint8_t value)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "VideoTapRing.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OSGK {
+namespace Impl {
+
+// The video tap's rings of this process's web processes (engine/videotap/):
+// one ring per video sink, each saying the address of the media it shows and
+// the video's natural size. The tap is set up at the engine's start, before
+// any web process exists, when the tap's plugin lies in "videotap/" of the
+// working directory (the player's engine directory); otherwise no ring ever
+// appears and every element is captured from the page.
+//
+// A ring is opened as soon as it is seen and its name removed at once: a web
+// process often ends without running its exit handlers, and the mapping
+// stays. Main-thread code only.
+class VideoRings {
+public:
+    static VideoRings& Instance();
+
+    // Sets the web processes' environment for the tap; false when the plugin
+    // is not there. Call before the first web view is made.
+    bool SetUp();
+    bool IsSetUp() const { return !base.empty(); }
+
+    // Opens the rings that appeared since the last look.
+    void LookForNew();
+    // The ring whose writer says it shows `address` at width x height, the
+    // most recently written one if several do; null when none.
+    videotap::RingReader* Find(const std::string& address, int width, int height);
+
+    ~VideoRings();
+
+private:
+    VideoRings() = default;
+
+    struct Ring {
+        std::string name;
+        std::unique_ptr<videotap::RingReader> reader;
+    };
+
+    std::string base;
+    std::vector<Ring> rings;
+};
+
+// The engine's media pipeline plays "webkit+http://..." for a page's
+// "http://...": the address as the page names it.
+std::string PageAddressOf(const std::string& pipelineAddress);
+
+} // namespace Impl
+} // namespace OSGK

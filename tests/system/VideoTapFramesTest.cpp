@@ -1,0 +1,143 @@
+// A chosen VIDEO's frames come from the engine's media pipeline, not from
+// the page's painting: the page stops painting the video, and what the page
+// draws over it is not in the frames, unless the control script asks for
+// the video to be captured from the page.
+
+#include "ClipFrames.h"
+#include "ClipSite.h"
+#include "FrameHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A red square the page draws over the video's top left corner.
+const char* kOverlaidPage = R"HTML(<html><body style="margin:0;background:black">
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+<div style="position:absolute;left:0;top:0;width:80px;height:80px;background:rgb(255,0,0);z-index:5"></div>
+</body></html>)HTML";
+
+constexpr uint32_t kOverlayRed = 0xFFFF0000;
+
+bool HasOverlay(const HostFrame& frame)
+{
+    return Near(frame.Pixel(40, 40), kOverlayRed, 48);
+}
+
+// Tells the host, as play time 55, once the page's own view of the video
+// says it is not painted.
+const char* kReportUnpainted =
+    "kestu.preloader = '';\n"
+    "kestu.onDocumentLoaded = function () {\n"
+    "  var told = false;\n"
+    "  setInterval(function () {\n"
+    "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
+    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
+    "  }, 100);\n"
+    "};\n";
+
+class VideoTapFrames : public ::testing::Test {
+protected:
+    bool Open(const std::string& controlScript)
+    {
+        site.Add("control.js", controlScript);
+        return site.Serving() && host.Open({{"src", site.Add("page.html", kOverlaidPage)},
+                                            {"width", "1280"},
+                                            {"height", "720"},
+                                            {"ks-jsactions", site.FileUrl("control.js")}});
+    }
+
+    ClipSite site;
+    FrameHost host;
+};
+
+TEST_F(VideoTapFrames, TheVideosFramesReachTheHostWhileThePageNoLongerPaintsIt)
+{
+    ASSERT_TRUE(Open(kReportUnpainted));
+    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    const ClipWatch watch = WatchTheClip(host, 640, 360, HasOverlay);
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in the frames";
+    EXPECT_EQ(watch.marked, 0) << "nothing the page paints is in the frames";
+}
+
+// The clip is 640 x 360: shown larger, each ring frame is scaled up to
+// the element's size.
+const char* kLargerPage = R"HTML(<html><body style="margin:0;background:rgb(255,255,0)">
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:0;top:0;width:960px;height:540px"></video>
+</body></html>)HTML";
+
+bool HasPageYellow(const HostFrame& frame)
+{
+    for (int y = 0; y < frame.height; y += 4)
+        for (int x = 0; x < frame.width; x += 4)
+            if (Near(frame.Pixel(x, y), 0xFFFFFF00, 48))
+                return true;
+    return false;
+}
+
+TEST_F(VideoTapFrames, AVideoShownLargerThanItsFramesIsScaledToTheElement)
+{
+    site.Add("control.js", kReportUnpainted);
+    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kLargerPage)},
+                                             {"width", "1280"},
+                                             {"height", "720"},
+                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(host.WaitForCall("config 960 540", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    // The ball travels over the whole clip: scaled, it is seen beyond the
+    // clip's own 640 x 360.
+    bool ballBeyond = false;
+    const ClipWatch watch = WatchTheClip(host, 960, 540, [&](const HostFrame& frame) {
+        for (int y = 0; y < frame.height && !ballBeyond; y += 2)
+            for (int x = y < 380 ? 660 : 0; x < frame.width; x += 2)
+                if (Near(frame.Pixel(x, y), 0xFFFFFFFF, 32)) {
+                    ballBeyond = true;
+                    break;
+                }
+        return HasPageYellow(frame);
+    });
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";
+    EXPECT_EQ(watch.marked, 0) << "nothing of the page";
+    EXPECT_TRUE(ballBeyond) << "the clip fills the element";
+}
+
+// A hidden decoy plays the same address: no ring can be told to be the
+// shown video's, so it is captured from the page.
+const char* kTwinPage = R"HTML(<html><body style="margin:0;background:black">
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:700px;top:400px;width:320px;height:180px;visibility:hidden"></video>
+</body></html>)HTML";
+
+TEST_F(VideoTapFrames, AVideoWhoseAddressAnotherElementPlaysIsCapturedFromThePage)
+{
+    site.Add("control.js", std::string(kReportUnpainted) +
+                               "setTimeout(function () { kestu.notifyCurrentTime(66); }, 4000);\n");
+    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kTwinPage)},
+                                             {"width", "1280"},
+                                             {"height", "720"},
+                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    const ClipWatch watch = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
+    EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";
+    ASSERT_TRUE(host.WaitForCall("time 66", kFramePatience)) << "the sentinel";
+    EXPECT_EQ(host.Listener().Count("time 55"), 0) << "the page still paints the video";
+}
+
+TEST_F(VideoTapFrames, TheControlScriptCanHaveTheVideoCapturedFromThePage)
+{
+    ASSERT_TRUE(Open(std::string(kReportUnpainted) + "kestu.captureVideoFromPage = true;\n"));
+    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    EXPECT_TRUE(host.WaitForFrame(
+        [](const HostFrame& frame) { return frame.width == 640 && frame.height == 360 && HasOverlay(frame); },
+        kFramePatience))
+        << "what the page draws over the video is in the frames";
+}
+
+} // namespace
