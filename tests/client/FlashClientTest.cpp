@@ -20,6 +20,10 @@
 #include <sys/resource.h>
 #include <sys/sem.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using standin::CallLog;
 using standin::Folder;
 using standin::Text;
@@ -782,7 +786,11 @@ TEST(ClosingFromAListenerCall, LeavesEveryLaterCallHarmless)
         testing::internal::GetCapturedStdout();
         FlashPause(&client);
         EXPECT_TRUE(standin::ProcessGone(player)) << "the player was reaped";
-        EXPECT_EQ(listener.log.Count("Progress 5"), 0u) << "nothing is delivered after the close";
+        // The frame signal and the event line travel apart, so the event may
+        // come before the close; it never comes after it.
+        const std::vector<std::string> calls = listener.log.Calls();
+        const auto closedAt = std::find(calls.begin(), calls.end(), "closed");
+        EXPECT_EQ(std::find(closedAt, calls.end(), "Progress 5"), calls.end()) << "nothing is delivered after the close";
     }
 }
 
