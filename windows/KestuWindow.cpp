@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -134,15 +134,17 @@ void KestuWindow::Destroy()
     widget = nullptr;
 }
 
+// Zeroed by the allocator: the pages of a large buffer cost nothing until
+// a picture is written into them, so a window nobody shows stays cheap.
 void KestuWindow::AllocateBuffer(int w, int h)
 {
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-    buffer = new (std::nothrow) uint32_t[pixels]();
+    buffer = static_cast<uint32_t*>(std::calloc(pixels, sizeof(uint32_t)));
 }
 
 void KestuWindow::FreeBuffer()
 {
-    delete[] buffer;
+    std::free(buffer);
     buffer = nullptr;
 }
 
