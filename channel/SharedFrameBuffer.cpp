@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sem.h>
@@ -20,12 +21,13 @@ FrameBufferFailure Failed(FrameBufferStep step, int error)
     return FrameBufferFailure{step, error};
 }
 
-// A set of one under a free key drawn from rand(), owner-only, made free.
+// A set of one under a free key drawn from the system's random source,
+// owner-only, made free.
 FrameBufferFailure CreateSemaphore(key_t* key, int* semaphoreId)
 {
     int id;
     for (;;) {
-        *key = static_cast<key_t>(std::rand());
+        *key = static_cast<key_t>(std::random_device()() & 0x7fffffff);
         if (*key == IPC_PRIVATE)
             continue;
         id = semget(*key, 1, IPC_CREAT | IPC_EXCL | 0600);
@@ -55,8 +57,11 @@ FrameBufferFailure CreateFile(std::string* path, int* fd)
 {
     for (;;) {
         char name[64];
+        // The random part comes from the system: the C library's rand() gives
+        // every process the same sequence, so clients started in the same
+        // second would draw each other's freed names.
         std::snprintf(name, sizeof name, "/tmp/ks-mm-%lu-%lu.img", (unsigned long)time(nullptr),
-                      (unsigned long)std::rand());
+                      (unsigned long)std::random_device()());
         *path = name;
         const int made = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (made == -1 && errno == EEXIST)
