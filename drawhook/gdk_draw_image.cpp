@@ -18,9 +18,8 @@
 #include "KestuWindowManager.h"
 #include "PluginManager.h"
 
-// The player's copy routine, whose copy steps every build uses: what it does
-// around its frame copy is the full build's, and the other builds do
-// otherwise.
+// The player's copy routine: every build hands it what it does around the
+// frame copy.
 #include "PluginImageCopy.cpp"
 
 #include <gdk/gdk.h>
@@ -31,57 +30,30 @@
 
 namespace {
 
-// Before the frame copy; true when the frame lock was taken.
-bool TakeFrame(PluginManager* player)
-{
 #if defined(KESTU_DRAWHOOK_REGION_LOCK)
-    return player->LockRegion();
+// The player releases only a lock it holds, so the region is handed back
+// even when its lock timed out.
+const FrameHandoff kFrameHandoff = {
+    [](PluginManager* player) { return player->LockRegion(); },
+    [](PluginManager* player, KestuWindow* window, bool) {
+        window->SetDirty(false);
+        player->UnlockRegion(true);
+    },
+};
 #elif defined(KESTU_DRAWHOOK_LOCK_FREE)
-    (void)player;
-    return false;
-#else
-    return player->LockImageRender();
+const FrameHandoff kFrameHandoff = {
+    [](PluginManager*) { return false; },
+    [](PluginManager*, KestuWindow* window, bool) { window->SetDirty(true); },
+};
 #endif
-}
-
-// After the frame copy. The player releases only a lock it holds, so the
-// region is handed back even when its lock timed out.
-void ReleaseFrame(PluginManager* player, KestuWindow* window, bool taken)
-{
-#if defined(KESTU_DRAWHOOK_REGION_LOCK)
-    (void)taken;
-    window->SetDirty(false);
-    player->UnlockRegion(true);
-#elif defined(KESTU_DRAWHOOK_LOCK_FREE)
-    (void)player;
-    (void)taken;
-    window->SetDirty(true);
-#else
-    window->SetDirty(true);
-    if (taken)
-        player->UnlockImageRender();
-    player->PostImageUpdated();
-#endif
-}
 
 void TakeInImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn)
 {
-    if (!IsUsableImage(image))
-        return;
-    CopyIntoWindowBuffer(window, image, drawn);
-
-    KestuWindowManager* manager = KestuWindowManager::GetInstance();
-    const bool inPlace = manager->ShouldRenderInPlace();
-    if (!window->IsActive() && !inPlace)
-        return;
-    DrawnRect shown = drawn;
-    if (!FitToCrop(window, shown) || !manager->GetGlobalSurface())
-        return;
-
-    PluginManager* player = PluginManager::GetInstance();
-    const bool taken = TakeFrame(player);
-    CopyIntoFrame(window, image, shown, inPlace);
-    ReleaseFrame(player, window, taken);
+#if defined(KESTU_DRAWHOOK_REGION_LOCK) || defined(KESTU_DRAWHOOK_LOCK_FREE)
+    CopyPluginImage(window, image, drawn, kFrameHandoff);
+#else
+    CopyPluginImage(window, image, drawn);
+#endif
 }
 
 } // namespace

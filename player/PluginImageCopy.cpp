@@ -118,7 +118,8 @@ void CopyIntoFrame(KestuWindow* window, const PluginImage& image, const DrawnRec
 
 } // namespace
 
-void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn)
+void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn,
+                     const FrameHandoff& handoff)
 {
     if (drawn.width == 0 || drawn.height == 0 || !window || !IsUsableImage(image))
         return;
@@ -133,10 +134,21 @@ void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnR
         return;
 
     PluginManager* player = PluginManager::GetInstance();
-    const bool locked = player->LockImageRender();
+    const bool taken = handoff.take(player);
     CopyIntoFrame(window, image, shown, inPlace);
-    window->SetDirty(true);
-    if (locked)
-        player->UnlockImageRender();
-    player->PostImageUpdated();
+    handoff.release(player, window, taken);
+}
+
+void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn)
+{
+    static const FrameHandoff frameLock = {
+        [](PluginManager* player) { return player->LockImageRender(); },
+        [](PluginManager* player, KestuWindow* shown, bool taken) {
+            shown->SetDirty(true);
+            if (taken)
+                player->UnlockImageRender();
+            player->PostImageUpdated();
+        },
+    };
+    CopyPluginImage(window, image, drawn, frameLock);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class KestuWindow;
+class PluginManager;
 
 // An image drawn for a plug-in window: pixels of bytesPerPixel bytes (4 are
 // taken), rows bytesPerLine apart.
@@ -31,3 +32,15 @@ struct DrawnRect {
 // marked dirty and the frame announced. Every copy stays inside the image,
 // the window's buffer and the frame pixels.
 void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn);
+
+// What surrounds the frame copy: taking the frame before it (true when its
+// lock was taken), and marking the window and handing the frame back after
+// it. CopyPluginImage uses the frame lock, marks the window dirty, releases
+// the lock and announces the frame; the drawing interposer's builds differ.
+struct FrameHandoff {
+    bool (*take)(PluginManager* player);
+    void (*release)(PluginManager* player, KestuWindow* window, bool taken);
+};
+
+void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn,
+                     const FrameHandoff& handoff);
