@@ -59,15 +59,6 @@ HostFrame ReadWindow(Display* display, Window window)
     return frame;
 }
 
-bool HasPageYellow(const HostFrame& frame)
-{
-    for (int y = 0; y < frame.height; y += 4)
-        for (int x = 0; x < frame.width; x += 4)
-            if (Near(frame.Pixel(x, y), 0xFFFFFF00, 48))
-                return true;
-    return false;
-}
-
 TEST(CompositingFrames, TheShownWindowShowsTheClipMoving)
 {
     const CompositingEnvironment compositing;

@@ -71,15 +71,6 @@ const char* kLargerPage = R"HTML(<html><body style="margin:0;background:rgb(255,
   style="position:absolute;left:0;top:0;width:960px;height:540px"></video>
 </body></html>)HTML";
 
-bool HasPageYellow(const HostFrame& frame)
-{
-    for (int y = 0; y < frame.height; y += 4)
-        for (int x = 0; x < frame.width; x += 4)
-            if (Near(frame.Pixel(x, y), 0xFFFFFF00, 48))
-                return true;
-    return false;
-}
-
 TEST_F(VideoTapFrames, AVideoShownLargerThanItsFramesIsScaledToTheElement)
 {
     site.Add("control.js", kReportUnpainted);

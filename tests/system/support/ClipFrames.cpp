@@ -16,6 +16,15 @@ bool Near(uint32_t pixel, uint32_t colour, int tolerance)
     return true;
 }
 
+bool HasPageYellow(const HostFrame& frame)
+{
+    for (int y = 0; y < frame.height; y += 4)
+        for (int x = 0; x < frame.width; x += 4)
+            if (Near(frame.Pixel(x, y), 0xFFFFFF00, 48))
+                return true;
+    return false;
+}
+
 bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int height)
 {
     int dark = 0, all = 0;

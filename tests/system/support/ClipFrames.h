@@ -21,6 +21,10 @@ constexpr size_t kDistinctPictures = 20;
 // 0xAARRGGBB.
 bool Near(uint32_t pixel, uint32_t colour, int tolerance);
 
+// Some pixel (on a 4-pixel grid) of the yellow the test pages are painted
+// with: the page shows where only the clip should.
+bool HasPageYellow(const HostFrame& frame);
+
 // Most of the ball clip is its black ground.
 bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int height);
 
