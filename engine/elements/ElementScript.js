@@ -19,6 +19,14 @@
   var nextId = 1;
   var known = new Map();
   var scheduled = false;
+  // What the next report must look at. A mutation that only changes text or
+  // attributes away from the reported elements (a site's running clock) costs
+  // a look at each element's rectangle, not a description of each: pages
+  // that change often would otherwise make garbage for the engine to collect
+  // at every change.
+  var walkTree = true;        // elements may have come or gone
+  var describeAll = true;     // any element's description may have changed
+  var touched = [];           // nodes whose own change may reach an element
 
   function post(message) {
     message.frame = frame;
@@ -30,6 +38,50 @@
       return;
     scheduled = true;
     window.requestAnimationFrame(report);
+  }
+
+  function scheduleAll() {
+    walkTree = true;
+    describeAll = true;
+    schedule();
+  }
+
+  function hasElement(nodes) {
+    for (var i = 0; i < nodes.length; i++) {
+      if (nodes[i].nodeType === 1)
+        return true;
+    }
+    return false;
+  }
+
+  // Elements added or removed, and style sheets edited, may change any
+  // element; other changes only the elements they reach (reaches).
+  function noteMutations(records) {
+    for (var i = 0; i < records.length && !describeAll; i++) {
+      var record = records[i];
+      var target = record.type === "characterData" ? record.target.parentNode : record.target;
+      if (record.type === "childList" && (hasElement(record.addedNodes) || hasElement(record.removedNodes)))
+        describeAll = walkTree = true;
+      else if (target && (target.localName === "style" || target.localName === "link"))
+        describeAll = true;
+      else if (target)
+        touched.push(target);
+    }
+    schedule();
+  }
+
+  // Whether a change of the node can change the element's description: the
+  // node is the element, a child of it (its PARAM and SOURCE children), an
+  // ancestor as rendered (visibility, stacking), or a sibling of one of
+  // those (style rules that reach across siblings).
+  function reaches(node, element) {
+    if (node.parentNode === element)
+      return true;
+    for (var e = element; e; e = renderedParent(e)) {
+      if (e === node || e.parentNode === node.parentNode)
+        return true;
+    }
+    return false;
   }
 
   // Where this frame's viewport lies in the top page; null when a frame on
@@ -145,7 +197,10 @@
     if (element.tagName.toUpperCase() !== "VIDEO")
       return;
     ["loadstart", "loadedmetadata", "resize", "emptied"].forEach(function (type) {
-      element.addEventListener(type, schedule);
+      element.addEventListener(type, function () {
+        touched.push(element);
+        schedule();
+      });
     });
   }
 
@@ -163,7 +218,7 @@
   // Mutations inside a shadow tree do not reach the document's observer:
   // each open shadow root is observed too. A root found in no walk is let go.
   var watching = {childList: true, subtree: true, attributes: true};
-  var mutations = new MutationObserver(schedule);
+  var mutations = new MutationObserver(noteMutations);
   var roots = new Set();
 
   function observeRoots(found) {
@@ -194,7 +249,7 @@
     if (awaited.has(name) || !window.customElements)
       return;
     awaited.add(name);
-    window.customElements.whenDefined(name).then(schedule, function () {});
+    window.customElements.whenDefined(name).then(scheduleAll, function () {});
   }
 
   // The reported elements of a tree in tree order, a shadow tree's at its
@@ -215,17 +270,38 @@
     }
   }
 
+  // The rectangle as reported, in page pixels.
+  function place(element, offset) {
+    var box = element.getBoundingClientRect();
+    return Math.round(box.left + offset.x) + "," + Math.round(box.top + offset.y) + "," +
+      Math.round(box.width) + "," + Math.round(box.height);
+  }
+
+  function mayHaveChanged(element, entry, where) {
+    if (describeAll || where !== entry.place)
+      return true;
+    for (var i = 0; i < touched.length; i++) {
+      if (reaches(touched[i], element))
+        return true;
+    }
+    return false;
+  }
+
+  var elements = [];
+
   function report() {
     scheduled = false;
     var offset = frameOffset();
     if (!offset)
       return;
+    if (walkTree) {
+      elements = [];
+      var found = new Set();
+      collect(document, elements, found);
+      observeRoots(found);
+    }
     var changed = [];
     var seen = new Set();
-    var elements = [];
-    var found = new Set();
-    collect(document, elements, found);
-    observeRoots(found);
     elements.forEach(function (element) {
       var id = ids.get(element);
       if (!id) {
@@ -235,12 +311,15 @@
         watchMedia(element);
       }
       seen.add(id);
+      var old = known.get(id);
+      var where = place(element, offset);
+      if (old && !mayHaveChanged(element, old, where))
+        return;
       var description = describe(element, id, offset);
       var text = JSON.stringify(description);
-      var old = known.get(id);
       if (!old || old.text !== text)
         changed.push(description);
-      known.set(id, {element: element, text: text});
+      known.set(id, {element: element, text: text, place: where});
     });
     var removed = [];
     known.forEach(function (entry, id) {
@@ -250,6 +329,8 @@
         known.delete(id);
       }
     });
+    walkTree = describeAll = false;
+    touched = [];
     // The measuring of unpainted elements changed their attribute.
     mutations.takeRecords();
     if (changed.length || removed.length) {
@@ -285,11 +366,11 @@
   mutations.observe(document, watching);
   window.addEventListener("resize", schedule);
   window.addEventListener("scroll", schedule, true);
-  window.addEventListener("load", schedule);
+  window.addEventListener("load", scheduleAll);
   window.addEventListener("osgk-relayout", schedule);
   document.addEventListener("DOMContentLoaded", function () {
     resizes.observe(document.documentElement);
-    schedule();
+    scheduleAll();
   });
   window.addEventListener("pagehide", function () {
     post({gone: true});
@@ -297,7 +378,7 @@
   window.addEventListener("pageshow", function (event) {
     if (event.persisted) {
       known.clear();
-      schedule();
+      scheduleAll();
     }
   });
 

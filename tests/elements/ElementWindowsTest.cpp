@@ -117,6 +117,48 @@ TEST_F(ElementWindowsTest, AWindowFollowsItsElementAndGoesWithIt)
     EXPECT_EQ(KestuWindowManager::GetInstance()->GetWindows().size(), windows - 1);
 }
 
+// The reporter looks again at an element's description only for changes
+// that can reach it; a running clock elsewhere on the page must not hide
+// the ones that do.
+TEST_F(ElementWindowsTest, ChangesThatReachAnElementThroughThePageAreReported)
+{
+    ASSERT_TRUE(Load(R"HTML(<html><head><style id="sheet"></style><style>
+.off embed, #switch.on ~ embed { visibility: hidden }
+</style></head><body style="margin:0">
+<span id="clock">0</span>
+<div id="holder" style="position:absolute;left:10px;top:10px">
+  <span id="switch"></span>
+  <embed id="target" src="t.swf" style="display:block;width:100px;height:50px">
+</div>
+<object id="movie" data="m.swf" style="position:absolute;left:300px;top:10px;width:80px;height:40px">
+  <param id="quality" name="quality" value="low"></object>
+<script>setInterval(function () { clock.textContent = Date.now(); }, 30);</script>
+</body></html>)HTML"));
+    ASSERT_TRUE(WaitForGeometry("target", 10, 10, 100, 50));
+    ASSERT_TRUE(WaitForGeometry("movie", 300, 10, 80, 40));
+    const struct {
+        const char* how;
+        const char* change;
+        const char* undo;
+    } cases[] = {
+        {"an ancestor's class", "holder.className = 'off'", "holder.className = ''"},
+        {"a sibling's class", "document.getElementById('switch').className = 'on'",
+         "document.getElementById('switch').className = ''"},
+        {"a style sheet's text", "sheet.textContent = '#target { visibility: hidden }'", "sheet.textContent = ''"},
+        {"an ancestor's own style", "holder.style.visibility = 'hidden'", "holder.style.visibility = ''"},
+    };
+    for (const auto& c : cases) {
+        browser.EvaluateJavascript(c.change);
+        EXPECT_TRUE(WaitFor([&] { return !WindowOf("target")->IsVisible(); })) << c.how;
+        browser.EvaluateJavascript(c.undo);
+        EXPECT_TRUE(WaitFor([&] { return WindowOf("target")->IsVisible(); })) << c.how;
+    }
+    browser.EvaluateJavascript("holder.style.zIndex = '4'");
+    EXPECT_TRUE(WaitFor([&] { return WindowOf("target")->GetZOrder() == 4; })) << "an ancestor's stacking";
+    browser.EvaluateJavascript("quality.setAttribute('value', 'high')");
+    EXPECT_TRUE(WaitFor([&] { return WindowOf("movie")->GetAttribute("quality") == "high"; })) << "a child's value";
+}
+
 TEST_F(ElementWindowsTest, TheWindowResizesAndFocusesItsElementInThePage)
 {
     ASSERT_TRUE(Load("<html><body style='margin:0'><input id='before'><video id='box' tabindex='0' "
