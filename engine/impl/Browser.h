@@ -3,6 +3,7 @@
 #include "BaseObject.h"
 #include "EventHelpers.h"
 #include "LockedBuffers.h"
+#include "PageQueries.h"
 #include "PreferenceTable.h"
 #include "osgk/Ref.h"
 
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<LoadEventRelay> loadEvents;
     std::unique_ptr<ChromeModel> chrome;
     LockedBuffers buffers;
+    PageQueries queries;
     cairo_region_t* invalidRegion = nullptr;
 
     GtkWidget* focusWidget = nullptr;

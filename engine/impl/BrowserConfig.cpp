@@ -2,7 +2,6 @@
 
 #include "Embedding.h"
 #include "MainContextWait.h"
-#include "PageScriptText.h"
 #include "PageView.h"
 #include "ScriptRunner.h"
 
@@ -139,7 +138,7 @@ std::string Browser::GetMetaTag(const char* name)
 
 std::string Browser::EvaluateJavascript(const std::string& script)
 {
-    return RunPageScript(page->View(), script, scriptDeadlineMs);
+    return queries.Run(page->View(), script, scriptDeadlineMs);
 }
 
 // The view's settings hold the agent its pages report; reading it there

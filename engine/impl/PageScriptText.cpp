@@ -15,8 +15,9 @@ const char* const kBefore = "(function () {\n"
                             "  try {\n"
                             "    var value = (\n";
 
-const char* const kAfter = R"JS(
-    );
+// The value of `value` as the page answers it: a plain object as JSON,
+// anything else but undefined as its String().
+const char* const kValueAsText = R"JS(
     if (value !== null && typeof value === "object") {
       var prototype = Object.getPrototypeOf(value);
       if (prototype === Object.prototype || prototype === null) {
@@ -30,8 +31,7 @@ const char* const kAfter = R"JS(
       }
     }
     return value === undefined ? undefined : String(value);
-  } catch (error) {
-    return )JS";
+)JS";
 
 // Where the first token of the script starts, past white space and comments.
 size_t FirstToken(const std::string& script)
@@ -64,8 +64,8 @@ bool StartsWithWord(const std::string& script, size_t at, const char* word)
            !(std::isalnum(static_cast<unsigned char>(script[after])) || script[after] == '_' || script[after] == '$');
 }
 
-// The script without white space and one semicolon at its end: the value of
-// "document.location;" is that of its expression.
+} // namespace
+
 std::string WithoutClosingSemicolon(const std::string& script)
 {
     size_t end = script.size();
@@ -75,8 +75,6 @@ std::string WithoutClosingSemicolon(const std::string& script)
         --end;
     return script.substr(0, end);
 }
-
-} // namespace
 
 bool MayBeExpressionStatement(const std::string& script)
 {
@@ -97,17 +95,38 @@ bool MayBeExpressionStatement(const std::string& script)
 
 std::string PageExpressionText(const std::string& script)
 {
-    return kBefore + script + kAfter + JsStringLiteral(kPageScriptThrew) + ";\n  }\n})()";
+    return kBefore + script + "\n    );" + kValueAsText + "  } catch (error) {\n    return " +
+           JsStringLiteral(kPageScriptThrew) + ";\n  }\n})()";
 }
 
-std::string RunPageScript(WebKitWebView* view, const std::string& script, unsigned deadlineMs)
+std::string QueryDefinitionText(const std::string& table, int number, const std::string& expression)
 {
-    if (MayBeExpressionStatement(script)) {
-        ScriptOutcome outcome = RunScript(view, PageExpressionText(WithoutClosingSemicolon(script)), nullptr, deadlineMs);
-        if (!outcome.failed)
-            return outcome.text == kPageScriptThrew ? std::string() : outcome.text;
-    }
-    return RunScript(view, script, nullptr, deadlineMs).text;
+    const std::string name = JsStringLiteral(table);
+    return "(window[" + name + "] || (function () {\n"
+           "  var queries = [];\n"
+           "  var table = {\n"
+           "    has: function (number) { return typeof queries[number] === \"function\"; },\n"
+           "    define: function (number, query) { queries[number] = query; },\n"
+           "    run: function (number) {\n"
+           "      var query = queries[number];\n"
+           "      try {\n"
+           "        var value = query();" +
+           kValueAsText + "      } catch (error) {\n        return " + JsStringLiteral(kPageScriptThrew) +
+           ";\n      }\n"
+           "    }\n"
+           "  };\n"
+           "  Object.defineProperty(window, " + name + ", {value: table});\n"
+           "  return table;\n"
+           "})()).define(" + std::to_string(number) + ", function () {\n  return (\n" + expression +
+           "\n  );\n})";
+}
+
+std::string QueryCallText(const std::string& table, int number)
+{
+    const std::string entry = "window[" + JsStringLiteral(table) + "]";
+    const std::string n = std::to_string(number);
+    return entry + " && " + entry + ".has(" + n + ") ? " + entry + ".run(" + n + ") : " +
+           JsStringLiteral(kPageQueryMissing);
 }
 
 } // namespace Impl

@@ -7,18 +7,6 @@
 namespace OSGK {
 namespace Impl {
 
-// Runs a script in the page as the page would run a script of its own (its
-// declarations stay defined, its statements run once) and answers its
-// completion value as text: a plain object as JSON, anything else as the
-// page's String() of it, undefined, an exception or a failure as "".
-//
-// The engine hands back only values it can copy out of the page: a page
-// object such as document.location or an element comes back as nothing. So
-// a script that is one expression statement is run as an expression inside a
-// function that turns its value into text in the page, without eval (pages
-// may forbid it); any other script runs as it stands.
-std::string RunPageScript(WebKitWebView* view, const std::string& script, unsigned deadlineMs);
-
 // The script that runs `script` as an expression in the page and answers its
 // value as text; kPageScriptThrew when the expression threw. A script that is
 // not an expression does not parse: the engine answers with an error and
@@ -30,6 +18,21 @@ std::string PageExpressionText(const std::string& script);
 // would mean something else in parentheses.
 bool MayBeExpressionStatement(const std::string& script);
 
+// The script without white space and one semicolon at its end: the value of
+// "document.location;" is that of its expression.
+std::string WithoutClosingSemicolon(const std::string& script);
+
+// The script that keeps `expression` in the page's query table under
+// `number` (a function of the page's global scope), making the table first
+// when the document has none; the table's name is `table`. An expression
+// that does not parse fails as in PageExpressionText.
+std::string QueryDefinitionText(const std::string& table, int number, const std::string& expression);
+// The script that runs query `number` of the table and answers as
+// PageExpressionText does; kPageQueryMissing when the document does not
+// hold that query (a new document).
+std::string QueryCallText(const std::string& table, int number);
+
+constexpr const char* kPageQueryMissing = "\x01osgk: the page holds no such query\x01";
 constexpr const char* kPageScriptThrew = "\x01osgk: the page script threw\x01";
 
 } // namespace Impl

@@ -84,6 +84,26 @@ TEST_F(PageQueriesTest, PageScriptsRunOnceOnAPageThatForbidsEval)
     EXPECT_EQ("strict", browser.EvaluateJavascript("document.title"));
 }
 
+// A query sent again is kept by the page: it still runs each time, in
+// the page's own global scope, and on the next document too.
+TEST_F(PageQueriesTest, AQuerySentAgainRunsEachTimeInThePagesScopeAndAfterANewDocument)
+{
+    const std::string counting = "window.count = (window.count || 0) + 1";
+    const std::string scope = "typeof queries + ' ' + typeof value + ' ' + typeof table + ' ' + this.document.title";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first document" : "document loaded again");
+        ASSERT_TRUE(LoadPage(browser, server->Url("/strict.html")));
+        EXPECT_EQ("ok", browser.EvaluateJavascript("var queries = 1, value = 'v'; table = {}; 'ok'"));
+        for (const char* expected : {"1", "2", "3"})
+            EXPECT_EQ(expected, browser.EvaluateJavascript(counting));
+        EXPECT_EQ("number string object strict", browser.EvaluateJavascript(scope));
+        EXPECT_EQ("number string object strict", browser.EvaluateJavascript(scope));
+        EXPECT_EQ("", browser.EvaluateJavascript("null.thrown"));
+        EXPECT_EQ("", browser.EvaluateJavascript("null.thrown"));
+        EXPECT_EQ("0", browser.EvaluateJavascript("Object.keys(window).filter(k => k.indexOf('osgk') >= 0).length"));
+    }
+}
+
 TEST_F(PageQueriesTest, AStuckPageScriptAnswersEmptyAndThePageCanBeLoadedAgain)
 {
     OSGK::Impl::Browser::SetScriptDeadline(1000);
