@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,28 @@ void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnR
     const bool taken = handoff.take(player);
     CopyIntoFrame(window, image, shown, inPlace);
     handoff.release(player, window, taken);
+}
+
+void DrawWindowsOverPage()
+{
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    if (!manager->ShouldRenderInPlace())
+        return;
+    std::vector<KestuWindow*> drawn;
+    for (KestuWindow* window : manager->GetWindows())
+        if (!window->IsPaintedByPage() && window->GetBuffer())
+            drawn.push_back(window);
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](KestuWindow* a, KestuWindow* b) { return a->GetZOrder() < b->GetZOrder(); });
+    for (KestuWindow* window : drawn) {
+        const int width = window->GetOriginalWidth(), height = window->GetOriginalHeight();
+        const PluginImage image = {reinterpret_cast<const uint8_t*>(window->GetBuffer()), width, height, kPixelBytes,
+                                   width * kPixelBytes};
+        DrawnRect shown = {0, 0, 0, 0, width, height};
+        if (manager->GetGlobalSurface() && FitToCrop(window, shown))
+            CopyIntoFrame(window, image, shown, true);
+        window->SetDirty(true);
+    }
 }
 
 void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn)

@@ -44,3 +44,12 @@ struct FrameHandoff {
 
 void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn,
                      const FrameHandoff& handoff);
+
+// Windows rendering in place: the page's picture was just written into the
+// frame, over every window's place. Each window whose element the page does
+// not paint (a video taken from the media pipeline) is drawn again from its
+// buffer at its place over it, in ascending Z order, cropped as
+// CopyPluginImage crops, and marked dirty (in compositing mode that draws it
+// over the page in the main window). The caller holds the registry lock and
+// the frame; nothing is announced.
+void DrawWindowsOverPage();

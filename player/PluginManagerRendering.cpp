@@ -3,6 +3,7 @@
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
 #include "PixelCopy.h"
+#include "PluginImageCopy.h"
 
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
@@ -133,6 +134,7 @@ void PluginManager::PaintBrowserMain()
         lastPagePaint = g_get_monotonic_time();
         const uint8_t* pixels = LockBrowserPixels(mainBrowser);
         if (renderBrowser) {
+            KestuWindowManager::ScopedLock registry(KestuWindowManager::GetInstance());
             const bool locked = LockImageRender();
             // The control script may have resized the page (browser.resize):
             // its buffer has a size of its own.
@@ -144,6 +146,7 @@ void PluginManager::PaintBrowserMain()
                 frameOutput.MarkChanged();
             } else
                 WritePixelsToFrame(PageAtBrowserSize(page));
+            DrawWindowsOverPage();
             if (locked)
                 UnlockImageRender();
             KestuWindowManager::GetInstance()->SignalDirty();

@@ -101,7 +101,7 @@ void PageElements::Apply(const ElementReport& report)
         auto found = elements.find(key);
         if (found != elements.end()) {
             found->second->Apply(description);
-            if (found->second->CurrentView() == IWindowWidget::View::Alone)
+            if (found->second->CurrentView() != IWindowWidget::View::Off && description.tag == "VIDEO")
                 FollowTapsSoon();
             continue;
         }
@@ -239,8 +239,7 @@ bool PageElements::FollowTaps()
     for (auto& entry : elements)
         all.push_back(entry.second.get());
     for (PageElement* element : all) {
-        const bool wanted = element->CurrentView() == IWindowWidget::View::Alone &&
-                            element->Description().tag == "VIDEO" && !IsVideoFromPage();
+        const bool wanted = MayBeTapped(*element);
         videotap::RingReader* ring = wanted ? RingOf(*element) : nullptr;
         following = following || wanted;
         if (ring != element->TappedRing()) {
@@ -257,6 +256,27 @@ bool PageElements::FollowTaps()
             DeliverTapped(*element, *tapFrame);
     }
     return following;
+}
+
+// A VIDEO shown alone, or one shown in its place in the page where the page
+// shows it, within the view: its window is drawn over the page there. Never
+// while the control script has video captured from the page.
+bool PageElements::MayBeTapped(const PageElement& element) const
+{
+    const ElementDescription& description = element.Description();
+    if (description.tag != "VIDEO" || IsVideoFromPage())
+        return false;
+    switch (element.CurrentView()) {
+    case IWindowWidget::View::Alone:
+        return true;
+    case IWindowWidget::View::InPage: {
+        cairo_rectangle_int_t shown = element.Rectangle();
+        return description.visible && shown.x >= 0 && shown.y >= 0 && Intersect(shown, ViewArea());
+    }
+    case IWindowWidget::View::Off:
+        break;
+    }
+    return false;
 }
 
 // The ring that shows what the element plays, when no other element of the

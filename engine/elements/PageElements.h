@@ -23,12 +23,13 @@ class PageView;
 // and handed to the element picture sink; elements nobody shows are not
 // captured.
 //
-// A VIDEO shown alone takes its frames from the video tap (VideoRings) when
-// exactly one ring shows what it plays (its currentSrc and natural size) and
-// no other element of the page plays the same: the page stops painting it,
-// and each new frame of the ring, scaled to the element's size, goes to the
-// picture sink. Otherwise, and once that no longer holds, it is captured
-// from the page again.
+// A VIDEO shown alone, or shown in its place in the page and on view there,
+// takes its frames from the video tap (VideoRings) when exactly one ring
+// shows what it plays (its currentSrc and natural size) and no other
+// element of the page plays the same: the page stops painting it, and each
+// new frame of the ring, scaled to the element's size, goes to the picture
+// sink. Otherwise, and once that no longer holds, it is captured from the
+// page again.
 class PageElements : public ElementHost {
 public:
     explicit PageElements(PageView& page);
@@ -59,6 +60,7 @@ private:
     void FollowTapsSoon();
     // False when no element may be tapped any more.
     bool FollowTaps();
+    bool MayBeTapped(const PageElement& element) const;
     videotap::RingReader* RingOf(const PageElement& element);
     void Tap(PageElement& element, videotap::RingReader* ring);
     void Untap(PageElement& element);
