@@ -51,6 +51,12 @@ std::vector<std::string> ConfigCalls(FrameHost& host)
 
 ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked)
 {
+    return WatchTheClip(host, width, height, {0, 0, width, height}, marked);
+}
+
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const PictureArea& area,
+                       const std::function<bool(const HostFrame&)>& marked)
+{
     ClipWatch watch;
     std::set<uint64_t> pictures;
     host.WaitForFrame(
@@ -61,8 +67,8 @@ ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::functi
                 return false;
             }
             watch.marked += marked(frame);
-            if (LooksLikeTheClip(frame, 0, 0, width, height))
-                pictures.insert(AreaHash(frame, 0, 0, width, height));
+            if (LooksLikeTheClip(frame, area.left, area.top, area.width, area.height))
+                pictures.insert(AreaHash(frame, area.left, area.top, area.width, area.height));
             return pictures.size() >= kDistinctPictures;
         },
         kFramePatience);

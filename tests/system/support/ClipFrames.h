@@ -46,7 +46,18 @@ struct ClipWatch {
     int foreign = 0;
 };
 
+// Where the clip is shown in a picture.
+struct PictureArea {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
 // Reads the frames until kDistinctPictures distinct pictures of the clip
-// filled a width x height picture, or the patience ran out; marked counts
-// the frames of that size the test finds something wrong in.
+// filled the area of a width x height picture (the whole picture unless
+// given), or the patience ran out; marked counts the frames of that size
+// the test finds something wrong in.
 ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked);
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const PictureArea& area,
+                       const std::function<bool(const HostFrame&)>& marked);
