@@ -20,11 +20,17 @@
 namespace {
 
 // The clip at its own size in a yellow page, a red square over its top left
-// corner.
+// corner, and a square far from it that changes colour ten times a second,
+// so that the page is painted again while the clip plays.
 const char* kPage = R"HTML(<html><body style="margin:0;background:rgb(255,255,0)">
 <video src="moving.webm" autoplay muted loop
   style="position:absolute;left:100px;top:50px;width:640px;height:360px"></video>
 <div style="position:absolute;left:100px;top:50px;width:80px;height:80px;background:rgb(255,0,0);z-index:5"></div>
+<div id="blink" style="position:absolute;left:1000px;top:600px;width:40px;height:40px;background:rgb(0,255,0)"></div>
+<script>
+var blink = document.getElementById('blink'), colours = ['rgb(0,255,0)', 'rgb(0,0,255)'], shown = 0;
+setInterval(function () { shown = 1 - shown; blink.style.background = colours[shown]; }, 100);
+</script>
 </body></html>)HTML";
 
 constexpr PictureArea kVideo = {100, 50, 640, 360};
@@ -44,6 +50,21 @@ bool ShowsThePageAround(const HostFrame& frame)
 bool HasOverlay(const HostFrame& frame)
 {
     return Near(frame.Pixel(140, 90), kRed, 48);
+}
+
+// The page's yellow where the video is: the page painted without the video,
+// and nothing drawn over it.
+bool ShowsAHole(const HostFrame& frame)
+{
+    for (const auto& point : {std::make_pair(420, 230), std::make_pair(300, 350), std::make_pair(700, 100)})
+        if (Near(frame.Pixel(point.first, point.second), 0xFFFFFF00, 48))
+            return true;
+    return false;
+}
+
+bool Wrong(const HostFrame& frame)
+{
+    return !ShowsThePageAround(frame) || HasOverlay(frame) || ShowsAHole(frame);
 }
 
 // Render-browser mode, the page kept rather than the video chosen; the host
@@ -81,11 +102,9 @@ TEST_F(InPageVideoTap, TheVideoIsDrawnInItsPlaceOverThePageWhileThePageNoLongerP
 {
     ASSERT_TRUE(Open(kPage));
     ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
-    const ClipWatch watch = WatchTheClip(host, kPageWidth, kPageHeight, kVideo, [](const HostFrame& frame) {
-        return !ShowsThePageAround(frame) || HasOverlay(frame);
-    });
+    const ClipWatch watch = WatchTheClip(host, kPageWidth, kPageHeight, kVideo, Wrong);
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in its place";
-    EXPECT_EQ(watch.marked, 0) << "the page around it, and nothing the page draws over it";
+    EXPECT_EQ(watch.marked, 0) << "the page around it, its place never empty, nothing the page draws over it";
 }
 
 // A host may read a frame signalled before the one it reads, and then that
@@ -136,12 +155,12 @@ TEST(InPageVideoTapCompositing, TheMainWindowShowsTheVideoInItsPlaceOverThePage)
         const HostFrame window = shown.Read();
         if (window.width != kPageWidth || window.height != kPageHeight)
             continue;
-        marked += !ShowsThePageAround(window) || HasOverlay(window);
+        marked += Wrong(window);
         if (LooksLikeTheClip(window, kVideo.left, kVideo.top, kVideo.width, kVideo.height))
             pictures.insert(AreaHash(window, kVideo.left, kVideo.top, kVideo.width, kVideo.height));
     }
     EXPECT_GE(pictures.size(), kDistinctPictures) << "the clip moves in its place";
-    EXPECT_EQ(marked, 0) << "the page around it, and nothing the page draws over it";
+    EXPECT_EQ(marked, 0) << "the page around it, its place never empty, nothing the page draws over it";
 }
 
 // The page hides its video, which plays all the same: nothing of it is
