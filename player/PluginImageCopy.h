@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 
 class KestuWindow;
@@ -53,3 +55,9 @@ void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnR
 // over the page in the main window). The caller holds the registry lock and
 // the frame; nothing is announced.
 void DrawWindowsOverPage();
+
+// Compositing mode, windows rendering in place: the page is drawn into the
+// main window, which the host reads whenever it likes, around the places of
+// those windows, so that it never shows the page without them. Narrows the
+// clip of cr, whose units are page pixels.
+void ClipOutWindowsOverPage(cairo_t* cr);

@@ -213,6 +213,7 @@ void PluginManager::ShowPageInMainWindow(const PixelBlock& page)
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         const_cast<uint8_t*>(page.pixels), CAIRO_FORMAT_RGB24, page.width, page.height, page.pitch);
     cairo_t* context = cairo_create(target);
+    ClipOutWindowsOverPage(context);
     cairo_set_source_surface(context, source, 0, 0);
     cairo_paint(context);
     cairo_destroy(context);
