@@ -25,12 +25,8 @@ TEST(CompositingFrames, TheShownWindowShowsTheClipMoving)
 {
     const CompositingEnvironment compositing;
     ClipSite site;
-    site.Add("control.js", "kestu.preloader = '';\n");
     FrameHost host;
-    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kVideoPage)},
-                                             {"width", "1280"},
-                                             {"height", "720"},
-                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kVideoPage, "kestu.preloader = '';\n")));
     ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
 
     ShownWindow shown(host.Client());

@@ -87,11 +87,7 @@ class InPageVideoTap : public ::testing::Test {
 protected:
     bool Open(const std::string& page, const std::string& controlScript = kRenderBrowserReportingUnpainted)
     {
-        site.Add("control.js", controlScript);
-        return site.Serving() && host.Open({{"src", site.Add("page.html", page)},
-                                            {"width", std::to_string(kPageWidth)},
-                                            {"height", std::to_string(kPageHeight)},
-                                            {"ks-jsactions", site.FileUrl("control.js")}});
+        return site.Serving() && host.Open(site.PlayerParameters(page, controlScript));
     }
 
     ClipSite site;
@@ -138,11 +134,7 @@ TEST(InPageVideoTapCompositing, TheMainWindowShowsTheVideoInItsPlaceOverThePage)
     const CompositingEnvironment compositing;
     ClipSite site;
     FrameHost host;
-    site.Add("control.js", kRenderBrowserReportingUnpainted);
-    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kPage)},
-                                             {"width", std::to_string(kPageWidth)},
-                                             {"height", std::to_string(kPageHeight)},
-                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kPage, kRenderBrowserReportingUnpainted)));
     ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
     ShownWindow shown(host.Client());
     ASSERT_TRUE(shown.Ready()) << "the display composites";
