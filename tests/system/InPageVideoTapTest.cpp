@@ -67,21 +67,12 @@ bool Wrong(const HostFrame& frame)
     return !ShowsThePageAround(frame) || HasOverlay(frame) || ShowsAHole(frame);
 }
 
-// Render-browser mode, the page kept rather than the video chosen; the host
-// is told, as play time 55, once the page's own view of the video says it
-// is not painted.
-const char* kRenderBrowserReportingUnpainted =
-    "kestu.preloader = '';\n"
-    "kestu.renderBrowser = true;\n"
-    "kestu.autoChoosePlayer = false;\n"
-    "kestu.browserFps = 30;\n"
-    "kestu.onDocumentLoaded = function () {\n"
-    "  var told = false;\n"
-    "  setInterval(function () {\n"
-    "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
-    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
-    "  }, 100);\n"
-    "};\n";
+// Render-browser mode, the page kept rather than the video chosen, painted
+// at the clip's rate.
+const std::string kRenderBrowserReportingUnpainted = std::string(kReportUnpainted) +
+                                                     "kestu.renderBrowser = true;\n"
+                                                     "kestu.autoChoosePlayer = false;\n"
+                                                     "kestu.browserFps = 30;\n";
 
 class InPageVideoTap : public ::testing::Test {
 protected:

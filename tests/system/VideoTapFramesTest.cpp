@@ -27,18 +27,6 @@ bool HasOverlay(const HostFrame& frame)
     return Near(frame.Pixel(40, 40), kOverlayRed, 48);
 }
 
-// Tells the host, as play time 55, once the page's own view of the video
-// says it is not painted.
-const char* kReportUnpainted =
-    "kestu.preloader = '';\n"
-    "kestu.onDocumentLoaded = function () {\n"
-    "  var told = false;\n"
-    "  setInterval(function () {\n"
-    "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
-    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
-    "  }, 100);\n"
-    "};\n";
-
 class VideoTapFrames : public ::testing::Test {
 protected:
     bool Open(const std::string& controlScript)

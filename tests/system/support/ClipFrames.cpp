@@ -5,6 +5,16 @@
 #include <cstdlib>
 #include <set>
 
+const char* const kReportUnpainted =
+    "kestu.preloader = '';\n"
+    "kestu.onDocumentLoaded = function () {\n"
+    "  var told = false;\n"
+    "  setInterval(function () {\n"
+    "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
+    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
+    "  }, 100);\n"
+    "};\n";
+
 bool Near(uint32_t pixel, uint32_t colour, int tolerance)
 {
     for (int shift : {0, 8, 16}) {

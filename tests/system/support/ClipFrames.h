@@ -12,6 +12,11 @@
 // that play their clip: GStreamer's moving ball, white on black, so its
 // pixels are greys and the pages' saturated colours are never in it.
 
+// A control script without a preloader that tells the host, as play time
+// 55, once the page's own view of its video says it is not painted (the
+// player takes the video's frames from the media pipeline).
+extern const char* const kReportUnpainted;
+
 // Distinct pictures of the clip a host must see before the clip counts as
 // playing: a few seconds of a 30 fps clip.
 constexpr size_t kDistinctPictures = 20;
