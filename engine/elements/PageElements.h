@@ -57,9 +57,12 @@ private:
     void RemoveAll();
     void Capture(PageElement& element);
     cairo_rectangle_int_t ViewArea() const;
+    // What the taps wait for: nothing (no element may be tapped), a ring for
+    // an element, or the frames of a tapped one.
+    enum class Following { Nothing, Rings, Frames };
     void FollowTapsSoon();
-    // False when no element may be tapped any more.
-    bool FollowTaps();
+    void FollowTapsEvery(guint intervalMs);
+    Following FollowTaps();
     bool MayBeTapped(const PageElement& element) const;
     videotap::RingReader* RingOf(const PageElement& element);
     void Tap(PageElement& element, videotap::RingReader* ring);
@@ -71,6 +74,7 @@ private:
     std::map<std::string, std::unique_ptr<PageElement>> elements;
     guint captureSource = 0;
     guint tapSource = 0;
+    guint tapInterval = 0;
     gint64 lastRingLook = 0;
     cairo_surface_t* tapPicture = nullptr;
     std::unique_ptr<videotap::Frame> tapFrame;
