@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,63 @@ void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnR
     const bool taken = handoff.take(player);
     CopyIntoFrame(window, image, shown, inPlace);
     handoff.release(player, window, taken);
+}
+
+namespace {
+
+// Windows rendering in place whose element the page does not paint, in
+// ascending Z order.
+std::vector<KestuWindow*> WindowsOverPage()
+{
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    std::vector<KestuWindow*> over;
+    if (!manager->ShouldRenderInPlace())
+        return over;
+    for (KestuWindow* window : manager->GetWindows())
+        if (!window->IsPaintedByPage() && window->GetBuffer())
+            over.push_back(window);
+    std::stable_sort(over.begin(), over.end(),
+                     [](KestuWindow* a, KestuWindow* b) { return a->GetZOrder() < b->GetZOrder(); });
+    return over;
+}
+
+} // namespace
+
+void DrawWindowsOverPage()
+{
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    for (KestuWindow* window : WindowsOverPage()) {
+        const int width = window->GetOriginalWidth(), height = window->GetOriginalHeight();
+        const PluginImage image = {reinterpret_cast<const uint8_t*>(window->GetBuffer()), width, height, kPixelBytes,
+                                   width * kPixelBytes};
+        DrawnRect shown = {0, 0, 0, 0, width, height};
+        if (manager->GetGlobalSurface() && FitToCrop(window, shown))
+            CopyIntoFrame(window, image, shown, true);
+        window->SetDirty(true);
+    }
+}
+
+void ClipOutWindowsOverPage(cairo_t* cr)
+{
+    const std::vector<KestuWindow*> over = WindowsOverPage();
+    if (over.empty())
+        return;
+    double left, top, right, bottom;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    const cairo_rectangle_int_t all = {static_cast<int>(left), static_cast<int>(top),
+                                       static_cast<int>(right - left), static_cast<int>(bottom - top)};
+    cairo_region_t* drawn = cairo_region_create_rectangle(&all);
+    for (KestuWindow* window : over) {
+        const cairo_rectangle_int_t place = {window->GetX(), window->GetY(), window->GetWidth(), window->GetHeight()};
+        cairo_region_subtract_rectangle(drawn, &place);
+    }
+    for (int i = 0; i < cairo_region_num_rectangles(drawn); ++i) {
+        cairo_rectangle_int_t part;
+        cairo_region_get_rectangle(drawn, i, &part);
+        cairo_rectangle(cr, part.x, part.y, part.width, part.height);
+    }
+    cairo_region_destroy(drawn);
+    cairo_clip(cr);
 }
 
 void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn)

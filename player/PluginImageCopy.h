@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 
 class KestuWindow;
@@ -44,3 +46,18 @@ struct FrameHandoff {
 
 void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnRect& drawn,
                      const FrameHandoff& handoff);
+
+// Windows rendering in place: the page's picture was just written into the
+// frame, over every window's place. Each window whose element the page does
+// not paint (a video taken from the media pipeline) is drawn again from its
+// buffer at its place over it, in ascending Z order, cropped as
+// CopyPluginImage crops, and marked dirty (in compositing mode that draws it
+// over the page in the main window). The caller holds the registry lock and
+// the frame; nothing is announced.
+void DrawWindowsOverPage();
+
+// Compositing mode, windows rendering in place: the page is drawn into the
+// main window, which the host reads whenever it likes, around the places of
+// those windows, so that it never shows the page without them. Narrows the
+// clip of cr, whose units are page pixels.
+void ClipOutWindowsOverPage(cairo_t* cr);

@@ -3,6 +3,7 @@
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
 #include "PixelCopy.h"
+#include "PluginImageCopy.h"
 
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
@@ -133,6 +134,7 @@ void PluginManager::PaintBrowserMain()
         lastPagePaint = g_get_monotonic_time();
         const uint8_t* pixels = LockBrowserPixels(mainBrowser);
         if (renderBrowser) {
+            KestuWindowManager::ScopedLock registry(KestuWindowManager::GetInstance());
             const bool locked = LockImageRender();
             // The control script may have resized the page (browser.resize):
             // its buffer has a size of its own.
@@ -144,6 +146,7 @@ void PluginManager::PaintBrowserMain()
                 frameOutput.MarkChanged();
             } else
                 WritePixelsToFrame(PageAtBrowserSize(page));
+            DrawWindowsOverPage();
             if (locked)
                 UnlockImageRender();
             KestuWindowManager::GetInstance()->SignalDirty();
@@ -210,6 +213,7 @@ void PluginManager::ShowPageInMainWindow(const PixelBlock& page)
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         const_cast<uint8_t*>(page.pixels), CAIRO_FORMAT_RGB24, page.width, page.height, page.pitch);
     cairo_t* context = cairo_create(target);
+    ClipOutWindowsOverPage(context);
     cairo_set_source_surface(context, source, 0, 0);
     cairo_paint(context);
     cairo_destroy(context);

@@ -5,6 +5,7 @@
 #include "KestuWindowManager.h"
 #include "WindowLifetimes.h"
 
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -83,7 +84,7 @@ bool KestuWindow::Create(int newX, int newY, int w, int h)
     gtk_window_set_title(GTK_WINDOW(topWindow), title);
 
     {
-        std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+        std::lock_guard<std::mutex> hold(windowMonitor);
         if (w > 0 && h > 0)
             AllocateBuffer(w, h);
     }
@@ -106,12 +107,12 @@ void KestuWindow::Resize(int newX, int newY, int w, int h)
     BoundToPixelSpace(w, h);
     if (newX == x && newY == y && w == width && h == height)
         return;
-    std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+    gtk_widget_set_size_request(topWindow, w > 0 ? w : -1, h > 0 ? h : -1);
+    std::lock_guard<std::mutex> hold(windowMonitor);
     width = w;
     x = newX;
     height = h;
     y = newY;
-    gtk_widget_set_size_request(topWindow, w > 0 ? w : -1, h > 0 ? h : -1);
     FreeBuffer();
     if (w > 0 && h > 0)
         AllocateBuffer(w, h);
@@ -129,7 +130,7 @@ void KestuWindow::Destroy()
         gtk_widget_destroy(topWindow);
         topWindow = nullptr;
     }
-    std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+    std::lock_guard<std::mutex> hold(windowMonitor);
     FreeBuffer();
     widget = nullptr;
 }
@@ -257,7 +258,7 @@ bool KestuWindow::SubImage(int blockX, int blockY, int w, int h, const uint32_t*
     if (blockX < 0 || blockY < 0 || w > width - blockX || h > height - blockY)
         return false;
     {
-        std::lock_guard<std::recursive_mutex> hold(windowMonitor);
+        std::lock_guard<std::mutex> hold(windowMonitor);
         if (!buffer)
             AllocateBuffer(width, height);
         if (!buffer)
@@ -297,15 +298,55 @@ bool KestuWindow::IsDirty() const
     return dirty;
 }
 
+// In compositing mode the host shows an X window: the window's own when it
+// is shown alone, the main window's when windows render in place, where the
+// page's painting holds every window but one the page does not paint.
 void KestuWindow::SetDirty(bool on)
 {
     dirty = on;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
-    if (on && (active || manager->ShouldRenderInPlace())) {
-        manager->SignalDirty();
-        if (topWindow && gtk_widget_get_app_paintable(topWindow))
-            gtk_widget_queue_draw(topWindow);
-    }
+    if (!on || !(active || manager->ShouldRenderInPlace()))
+        return;
+    manager->SignalDirty();
+    if (!topWindow || !gtk_widget_get_app_paintable(topWindow))
+        return;
+    if (!manager->ShouldRenderInPlace())
+        gtk_widget_queue_draw(topWindow);
+    else if (!IsPaintedByPage())
+        DrawOnMainWindow();
+}
+
+bool KestuWindow::IsPaintedByPage() const
+{
+    return !widget || widget->IsPaintedByPage();
+}
+
+// The cropped picture at the window's place, as it goes into the frame; at
+// once, so that it is there when the frame is announced.
+void KestuWindow::DrawOnMainWindow()
+{
+    KestuWindow* mainWindow = KestuWindowManager::GetInstance()->GetMainWindow();
+    GdkWindow* target = mainWindow ? mainWindow->GetNativeWindow() : nullptr;
+    if (!target || mainWindow == this)
+        return;
+    std::lock_guard<std::mutex> hold(windowMonitor);
+    if (!buffer || width <= 0 || height <= 0)
+        return;
+    cairo_surface_t* surface = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(target), GDK_WINDOW_XID(target),
+                                                         GDK_VISUAL_XVISUAL(gdk_window_get_visual(target)),
+                                                         mainWindow->width, mainWindow->height);
+    cairo_surface_t* picture = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer),
+                                                                   CAIRO_FORMAT_RGB24, width, height, GetPitch());
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, picture, x - cropLeft, y - cropTop);
+    cairo_rectangle(cr, x, y, GetWidth(), GetHeight());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(picture);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    gdk_display_flush(gdk_window_get_display(target));
 }
 
 // The window's buffer, drawn into its X window in compositing mode; the
@@ -313,7 +354,7 @@ void KestuWindow::SetDirty(bool on)
 int KestuWindow::DrawPicture(GtkWidget*, cairo_t* cr, void* data)
 {
     auto* self = static_cast<KestuWindow*>(data);
-    std::lock_guard<std::recursive_mutex> hold(self->windowMonitor);
+    std::lock_guard<std::mutex> hold(self->windowMonitor);
     if (!self->buffer || self->width <= 0 || self->height <= 0)
         return TRUE;
     cairo_surface_t* picture = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(self->buffer),

@@ -34,7 +34,7 @@ public:
     unsigned long GetNativePort() const;
     _XDisplay* GetNativeDisplay() const;
     IWindowWidget* GetWidget() const;
-    // Guards the buffer while it is allocated or replaced.
+    // Guards the buffer while it is allocated or replaced; not re-entrant.
     void Lock();
     void Unlock();
 
@@ -61,7 +61,14 @@ public:
     // in place, alone when active or full screen, else not.
     void TellWidgetItsView();
     bool IsDirty() const;
+    // Marks the window's picture new; when it is on view, the window manager
+    // hears of it, and in compositing mode its picture goes to the X window
+    // the host shows.
     void SetDirty(bool on);
+    // False while the page does not paint the window's element (its pictures
+    // come from elsewhere): in render-in-place mode its picture is drawn
+    // over the page's.
+    bool IsPaintedByPage() const;
     bool IsFullScreen() const;
     void SetFullScreen();
     bool IsRenderEnabled() const;
@@ -94,6 +101,7 @@ public:
 private:
     // The "draw" handler of the X window in compositing mode (a gboolean).
     static int DrawPicture(GtkWidget* widget, struct _cairo* cr, void* self);
+    void DrawOnMainWindow();
     void AllocateBuffer(int w, int h);
     void FreeBuffer();
     void SendPointer(IWindowWidget::PointerEvent event, int x, int y);
@@ -116,7 +124,7 @@ private:
     bool flushSync = false;
     bool needRender = false;
     bool useRealWindow;
-    std::recursive_mutex windowMonitor;
+    std::mutex windowMonitor;
     IWindowWidget* widget;
     uint32_t* buffer = nullptr;
 };

@@ -71,6 +71,7 @@ public:
     void DeliverPointer(PointerEvent event, int x, int y) override;
     void SetView(View view) override;
     View CurrentView() const { return view; }
+    bool IsPaintedByPage() override { return tappedRing == nullptr; }
 
     // The video tap's ring the element's frames come from instead of the
     // page's painting; null when they are captured from the page.

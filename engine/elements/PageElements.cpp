@@ -31,8 +31,9 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
 // New frames of a tapped video are looked for this often: a 60 fps clip's
 // frames are 16.7 ms apart.
 constexpr guint kTapIntervalMs = 5;
-// New rings are looked for at most this often.
-constexpr gint64 kRingLookIntervalUs = 250 * 1000;
+// New rings are looked for at most this often; while no video is tapped,
+// the taps are followed at this pace.
+constexpr guint kRingLookIntervalMs = 250;
 
 bool Hides(const PageElement& element)
 {
@@ -101,7 +102,7 @@ void PageElements::Apply(const ElementReport& report)
         auto found = elements.find(key);
         if (found != elements.end()) {
             found->second->Apply(description);
-            if (found->second->CurrentView() == IWindowWidget::View::Alone)
+            if (found->second->CurrentView() != IWindowWidget::View::Off && description.tag == "VIDEO")
                 FollowTapsSoon();
             continue;
         }
@@ -219,30 +220,49 @@ void PageElements::ViewChanged(PageElement& element)
 
 void PageElements::FollowTapsSoon()
 {
-    if (!tapSource && VideoRings::Instance().IsSetUp())
-        tapSource = g_timeout_add(kTapIntervalMs, FollowTaps, this);
+    if (!VideoRings::Instance().IsSetUp() || (tapSource && tapInterval == kTapIntervalMs))
+        return;
+    if (tapSource)
+        g_source_remove(tapSource);
+    FollowTapsEvery(kTapIntervalMs);
 }
 
+void PageElements::FollowTapsEvery(guint intervalMs)
+{
+    tapInterval = intervalMs;
+    tapSource = g_timeout_add(intervalMs, FollowTaps, this);
+}
+
+// Fast while a video is tapped, slow while videos wait for their rings.
 gboolean PageElements::FollowTaps(gpointer data)
 {
     auto* self = static_cast<PageElements*>(data);
-    if (self->FollowTaps())
+    const guint running = self->tapSource;
+    const Following following = self->FollowTaps();
+    if (self->tapSource != running)
+        return G_SOURCE_REMOVE;
+    const guint interval = following == Following::Frames ? kTapIntervalMs : kRingLookIntervalMs;
+    if (following != Following::Nothing && interval == self->tapInterval)
         return G_SOURCE_CONTINUE;
     self->tapSource = 0;
+    if (following != Following::Nothing)
+        self->FollowTapsEvery(interval);
     return G_SOURCE_REMOVE;
 }
 
-bool PageElements::FollowTaps()
+PageElements::Following PageElements::FollowTaps()
 {
-    bool following = false;
+    Following following = Following::Nothing;
     std::vector<PageElement*> all;
     for (auto& entry : elements)
         all.push_back(entry.second.get());
     for (PageElement* element : all) {
-        const bool wanted = element->CurrentView() == IWindowWidget::View::Alone &&
-                            element->Description().tag == "VIDEO" && !IsVideoFromPage();
+        const bool wanted = MayBeTapped(*element);
         videotap::RingReader* ring = wanted ? RingOf(*element) : nullptr;
-        following = following || wanted;
+        if (ring)
+            following = Following::Frames;
+        else if (wanted && following == Following::Nothing)
+            following = Following::Rings;
         if (ring != element->TappedRing()) {
             if (ring)
                 Tap(*element, ring);
@@ -259,6 +279,27 @@ bool PageElements::FollowTaps()
     return following;
 }
 
+// A VIDEO shown alone, or one shown in its place in the page where the page
+// shows it, within the view: its window is drawn over the page there. Never
+// while the control script has video captured from the page.
+bool PageElements::MayBeTapped(const PageElement& element) const
+{
+    const ElementDescription& description = element.Description();
+    if (description.tag != "VIDEO" || IsVideoFromPage())
+        return false;
+    switch (element.CurrentView()) {
+    case IWindowWidget::View::Alone:
+        return true;
+    case IWindowWidget::View::InPage: {
+        cairo_rectangle_int_t shown = element.Rectangle();
+        return description.visible && shown.x >= 0 && shown.y >= 0 && Intersect(shown, ViewArea());
+    }
+    case IWindowWidget::View::Off:
+        break;
+    }
+    return false;
+}
+
 // The ring that shows what the element plays, when no other element of the
 // page plays the same.
 videotap::RingReader* PageElements::RingOf(const PageElement& element)
@@ -272,7 +313,7 @@ videotap::RingReader* PageElements::RingOf(const PageElement& element)
     VideoRings& rings = VideoRings::Instance();
     videotap::RingReader* ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);
     const gint64 now = g_get_monotonic_time();
-    if (!ring && now - lastRingLook >= kRingLookIntervalUs) {
+    if (!ring && now - lastRingLook >= static_cast<gint64>(kRingLookIntervalMs) * 1000) {
         lastRingLook = now;
         rings.LookForNew();
         ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);

@@ -23,12 +23,13 @@ class PageView;
 // and handed to the element picture sink; elements nobody shows are not
 // captured.
 //
-// A VIDEO shown alone takes its frames from the video tap (VideoRings) when
-// exactly one ring shows what it plays (its currentSrc and natural size) and
-// no other element of the page plays the same: the page stops painting it,
-// and each new frame of the ring, scaled to the element's size, goes to the
-// picture sink. Otherwise, and once that no longer holds, it is captured
-// from the page again.
+// A VIDEO shown alone, or shown in its place in the page and on view there,
+// takes its frames from the video tap (VideoRings) when exactly one ring
+// shows what it plays (its currentSrc and natural size) and no other
+// element of the page plays the same: the page stops painting it, and each
+// new frame of the ring, scaled to the element's size, goes to the picture
+// sink. Otherwise, and once that no longer holds, it is captured from the
+// page again.
 class PageElements : public ElementHost {
 public:
     explicit PageElements(PageView& page);
@@ -56,9 +57,13 @@ private:
     void RemoveAll();
     void Capture(PageElement& element);
     cairo_rectangle_int_t ViewArea() const;
+    // What the taps wait for: nothing (no element may be tapped), a ring for
+    // an element, or the frames of a tapped one.
+    enum class Following { Nothing, Rings, Frames };
     void FollowTapsSoon();
-    // False when no element may be tapped any more.
-    bool FollowTaps();
+    void FollowTapsEvery(guint intervalMs);
+    Following FollowTaps();
+    bool MayBeTapped(const PageElement& element) const;
     videotap::RingReader* RingOf(const PageElement& element);
     void Tap(PageElement& element, videotap::RingReader* ring);
     void Untap(PageElement& element);
@@ -69,6 +74,7 @@ private:
     std::map<std::string, std::unique_ptr<PageElement>> elements;
     guint captureSource = 0;
     guint tapSource = 0;
+    guint tapInterval = 0;
     gint64 lastRingLook = 0;
     cairo_surface_t* tapPicture = nullptr;
     std::unique_ptr<videotap::Frame> tapFrame;

@@ -79,11 +79,7 @@ protected:
     bool Open(const char* page, const std::string& controlScript)
     {
         site.Add("advert.html", kAdvertSlotPage);
-        site.Add("control.js", controlScript);
-        return site.Serving() && host.Open({{"src", site.Add("page.html", page)},
-                                            {"width", "1280"},
-                                            {"height", "720"},
-                                            {"ks-jsactions", site.FileUrl("control.js")}});
+        return site.Serving() && host.Open(site.PlayerParameters(page, controlScript));
     }
 
     // The video's size reaches the host, no other size comes after it, and

@@ -73,11 +73,7 @@ class VideoAmongDecoys : public ::testing::Test {
 protected:
     bool Open(const std::string& controlScript)
     {
-        site.Add("control.js", controlScript);
-        return site.Serving() && host.Open({{"src", site.Add("page.html", kDecoyPage)},
-                                            {"width", "1280"},
-                                            {"height", "720"},
-                                            {"ks-jsactions", site.FileUrl("control.js")}});
+        return site.Serving() && host.Open(site.PlayerParameters(kDecoyPage, controlScript));
     }
 
     ClipSite site;

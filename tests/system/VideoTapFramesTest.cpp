@@ -27,27 +27,11 @@ bool HasOverlay(const HostFrame& frame)
     return Near(frame.Pixel(40, 40), kOverlayRed, 48);
 }
 
-// Tells the host, as play time 55, once the page's own view of the video
-// says it is not painted.
-const char* kReportUnpainted =
-    "kestu.preloader = '';\n"
-    "kestu.onDocumentLoaded = function () {\n"
-    "  var told = false;\n"
-    "  setInterval(function () {\n"
-    "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
-    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
-    "  }, 100);\n"
-    "};\n";
-
 class VideoTapFrames : public ::testing::Test {
 protected:
     bool Open(const std::string& controlScript)
     {
-        site.Add("control.js", controlScript);
-        return site.Serving() && host.Open({{"src", site.Add("page.html", kOverlaidPage)},
-                                            {"width", "1280"},
-                                            {"height", "720"},
-                                            {"ks-jsactions", site.FileUrl("control.js")}});
+        return site.Serving() && host.Open(site.PlayerParameters(kOverlaidPage, controlScript));
     }
 
     ClipSite site;
@@ -73,11 +57,7 @@ const char* kLargerPage = R"HTML(<html><body style="margin:0;background:rgb(255,
 
 TEST_F(VideoTapFrames, AVideoShownLargerThanItsFramesIsScaledToTheElement)
 {
-    site.Add("control.js", kReportUnpainted);
-    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kLargerPage)},
-                                             {"width", "1280"},
-                                             {"height", "720"},
-                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kLargerPage, kReportUnpainted)));
     ASSERT_TRUE(host.WaitForCall("config 960 540", kFramePatience)) << "the video is chosen";
     ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
     // The ball travels over the whole clip: scaled, it is seen beyond the
@@ -108,12 +88,9 @@ const char* kTwinPage = R"HTML(<html><body style="margin:0;background:black">
 
 TEST_F(VideoTapFrames, AVideoWhoseAddressAnotherElementPlaysIsCapturedFromThePage)
 {
-    site.Add("control.js", std::string(kReportUnpainted) +
-                               "setTimeout(function () { kestu.notifyCurrentTime(66); }, 4000);\n");
-    ASSERT_TRUE(site.Serving() && host.Open({{"src", site.Add("page.html", kTwinPage)},
-                                             {"width", "1280"},
-                                             {"height", "720"},
-                                             {"ks-jsactions", site.FileUrl("control.js")}}));
+    const std::string withSentinel =
+        std::string(kReportUnpainted) + "setTimeout(function () { kestu.notifyCurrentTime(66); }, 4000);\n";
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kTwinPage, withSentinel)));
     ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
     const ClipWatch watch = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";

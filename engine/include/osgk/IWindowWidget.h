@@ -31,6 +31,10 @@ public:
     virtual void Resize(int width, int height) {}
     // Only an element on view is drawn for its window.
     virtual void SetView(View view) {}
+    // False while the element's pictures come from elsewhere than the page's
+    // painting and the page does not paint it: shown in the page, its window
+    // is drawn over the page's picture.
+    virtual bool IsPaintedByPage() { return true; }
 
     // A point in the window's own pixels; presses and releases are of button 1.
     virtual void DeliverPointer(PointerEvent event, int x, int y) {}

@@ -5,6 +5,16 @@
 #include <cstdlib>
 #include <set>
 
+const char* const kReportUnpainted =
+    "kestu.preloader = '';\n"
+    "kestu.onDocumentLoaded = function () {\n"
+    "  var told = false;\n"
+    "  setInterval(function () {\n"
+    "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
+    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
+    "  }, 100);\n"
+    "};\n";
+
 bool Near(uint32_t pixel, uint32_t colour, int tolerance)
 {
     for (int shift : {0, 8, 16}) {
@@ -51,6 +61,12 @@ std::vector<std::string> ConfigCalls(FrameHost& host)
 
 ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked)
 {
+    return WatchTheClip(host, width, height, {0, 0, width, height}, marked);
+}
+
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const PictureArea& area,
+                       const std::function<bool(const HostFrame&)>& marked)
+{
     ClipWatch watch;
     std::set<uint64_t> pictures;
     host.WaitForFrame(
@@ -61,8 +77,8 @@ ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::functi
                 return false;
             }
             watch.marked += marked(frame);
-            if (LooksLikeTheClip(frame, 0, 0, width, height))
-                pictures.insert(AreaHash(frame, 0, 0, width, height));
+            if (LooksLikeTheClip(frame, area.left, area.top, area.width, area.height))
+                pictures.insert(AreaHash(frame, area.left, area.top, area.width, area.height));
             return pictures.size() >= kDistinctPictures;
         },
         kFramePatience);

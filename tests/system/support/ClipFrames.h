@@ -12,6 +12,11 @@
 // that play their clip: GStreamer's moving ball, white on black, so its
 // pixels are greys and the pages' saturated colours are never in it.
 
+// A control script without a preloader that tells the host, as play time
+// 55, once the page's own view of its video says it is not painted (the
+// player takes the video's frames from the media pipeline).
+extern const char* const kReportUnpainted;
+
 // Distinct pictures of the clip a host must see before the clip counts as
 // playing: a few seconds of a 30 fps clip.
 constexpr size_t kDistinctPictures = 20;
@@ -46,7 +51,18 @@ struct ClipWatch {
     int foreign = 0;
 };
 
+// Where the clip is shown in a picture.
+struct PictureArea {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
 // Reads the frames until kDistinctPictures distinct pictures of the clip
-// filled a width x height picture, or the patience ran out; marked counts
-// the frames of that size the test finds something wrong in.
+// filled the area of a width x height picture (the whole picture unless
+// given), or the patience ran out; marked counts the frames of that size
+// the test finds something wrong in.
 ClipWatch WatchTheClip(FrameHost& host, int width, int height, const std::function<bool(const HostFrame&)>& marked);
+ClipWatch WatchTheClip(FrameHost& host, int width, int height, const PictureArea& area,
+                       const std::function<bool(const HostFrame&)>& marked);

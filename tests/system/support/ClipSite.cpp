@@ -33,3 +33,10 @@ std::string ClipSite::Add(const std::string& name, const std::string& content)
     std::ofstream(folder + "/" + name) << content;
     return Url("/" + name);
 }
+
+std::vector<std::pair<std::string, std::string>> ClipSite::PlayerParameters(const std::string& page,
+                                                                           const std::string& controlScript)
+{
+    Add("control.js", controlScript);
+    return {{"src", Add("page.html", page)}, {"width", "1280"}, {"height", "720"}, {"ks-jsactions", FileUrl("control.js")}};
+}

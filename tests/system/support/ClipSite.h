@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A folder of pages beside the system tests' clip, served over HTTP on
 // 127.0.0.1 from a thread of its own (byte ranges honoured, as media
@@ -23,6 +25,11 @@ public:
     // A "file://" address of a file of the site, as a host names its
     // control script.
     std::string FileUrl(const std::string& name) const { return "file://" + folder + "/" + name; }
+    // The host's parameters that play page ("page.html" of the site) on a
+    // 1280 x 720 picture with controlScript ("control.js") as the host's
+    // control script.
+    std::vector<std::pair<std::string, std::string>> PlayerParameters(const std::string& page,
+                                                                      const std::string& controlScript);
 
 private:
     std::string folder;
