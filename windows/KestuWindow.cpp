@@ -8,8 +8,11 @@
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -287,10 +290,31 @@ void KestuWindow::TellWidgetItsView()
 {
     if (!widget)
         return;
-    if (KestuWindowManager::GetInstance()->ShouldRenderInPlace())
+    if (KestuWindowManager::GetInstance()->ShouldRenderInPlace()) {
         widget->SetView(IWindowWidget::View::InPage);
-    else
-        widget->SetView(active || fullScreen ? IWindowWidget::View::Alone : IWindowWidget::View::Off);
+    } else if (active || fullScreen) {
+        widget->SetView(IWindowWidget::View::Alone);
+    } else {
+        ReleaseBufferPages();
+        widget->SetView(IWindowWidget::View::Off);
+    }
+}
+
+// The buffer stays, but its memory goes back to the system until a picture
+// is written into it again: its pages then read as zero. An element put on
+// view again is taken whole.
+void KestuWindow::ReleaseBufferPages()
+{
+    std::lock_guard<std::mutex> hold(windowMonitor);
+    if (!buffer)
+        return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) +
+                           static_cast<uintptr_t>(width) * static_cast<uintptr_t>(height) * sizeof(uint32_t)) &
+                          ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 bool KestuWindow::IsDirty() const

@@ -104,6 +104,7 @@ private:
     void DrawOnMainWindow();
     void AllocateBuffer(int w, int h);
     void FreeBuffer();
+    void ReleaseBufferPages();
     void SendPointer(IWindowWidget::PointerEvent event, int x, int y);
 
     GtkWidget* topWindow = nullptr;

@@ -1,5 +1,12 @@
 #include "WindowTestFixture.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 using Window = WindowTest;
@@ -139,6 +146,41 @@ TEST_F(Window, NewPixelsWakeTheDirtySignalOnlyForAWindowOnView)
     EXPECT_TRUE(registry->WaitForDirty(0));
     window->SetDirty(false);
     EXPECT_FALSE(registry->WaitForDirty(0));
+}
+
+// How many of the buffer's whole pages are resident.
+size_t ResidentPages(const KestuWindow* window)
+{
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(window->GetBuffer());
+    const uintptr_t start = (begin + page - 1) & ~(page - 1);
+    const uintptr_t end = (begin + static_cast<uintptr_t>(window->GetPitch()) * window->GetOriginalHeight()) & ~(page - 1);
+    std::vector<unsigned char> resident((end - start) / page);
+    if (mincore(reinterpret_cast<void*>(start), end - start, resident.data()) != 0)
+        return 0;
+    return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+// A window that stops being shown gives its picture's memory back; shown
+// again, it takes new pictures as before.
+TEST_F(Window, AWindowTakenOffViewGivesItsPictureMemoryBack)
+{
+    Make(0, 0, 1280, 720);
+    RecordingWidget element;
+    KestuWindow* window = Make(0, 0, 640, 360, &element);
+    const std::vector<uint32_t> picture(640 * 360, 0xff2040);
+    window->SetActive(true);
+    ASSERT_TRUE(window->SubImage(0, 0, 640, 360, picture.data()));
+    const size_t shown = ResidentPages(window);
+    EXPECT_GT(shown, 200u);
+
+    window->SetActive(false);
+    EXPECT_LT(ResidentPages(window), shown / 10);
+    EXPECT_EQ(window->GetPixel(320, 180), 0u);
+
+    window->SetActive(true);
+    ASSERT_TRUE(window->SubImage(0, 0, 640, 360, picture.data()));
+    EXPECT_EQ(window->GetPixel(320, 180), 0xff2040u);
 }
 
 TEST_F(Window, DestroyUnregistersAndFreesTheImage)
