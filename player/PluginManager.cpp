@@ -21,11 +21,7 @@ PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment()), 
     scriptHost.SetPlayer(&scriptPlayer);
 }
 
-PluginManager::~PluginManager()
-{
-    OSGK::SetElementListener(nullptr);
-    OSGK::SetElementPictureSink(nullptr);
-}
+PluginManager::~PluginManager() = default;
 
 bool PluginManager::HandleEvents()
 {
@@ -33,7 +29,7 @@ bool PluginManager::HandleEvents()
     if (ending != Ending::None)
         return false;
     RenderWidgets();
-    if (preloaderBrowser)
+    if (browsers.Preloader())
         RenderPreloader();
     return true;
 }
@@ -56,13 +52,13 @@ void PluginManager::Finish()
 
 void PluginManager::DeInit()
 {
-    if (mainBrowser) {
-        NavigateMainBrowserToBlank();
+    if (browsers.Main()) {
+        browsers.NavigateMainToBlank();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (commandReader)
         commandReader->Stop();
-    DeleteMainBrowser();
+    browsers.DeleteMain();
     scriptHost.DeInit();
     DetachFrameBuffer();
     curl_global_cleanup();
@@ -84,12 +80,12 @@ BrowserWrapper* PluginManager::GetBrowser()
 
 OSGK::Browser* PluginManager::GetPageBrowser()
 {
-    return mainBrowser;
+    return browsers.Main();
 }
 
 const char* PluginManager::GetUserAgent()
 {
-    return userAgent.c_str();
+    return browsers.UserAgent();
 }
 
 bool PluginManager::IsRenderBrowser()
@@ -100,6 +96,11 @@ bool PluginManager::IsRenderBrowser()
 std::string PluginManager::GetURL() const
 {
     return url;
+}
+
+std::string PluginManager::RunInBrowser(const std::string& code)
+{
+    return browsers.RunInPage(code);
 }
 
 std::string PluginManager::GetParam(const std::string& name)

@@ -5,12 +5,11 @@
 #include "CookieJar.h"
 #include "CommandQueue.h"
 #include "CommandReader.h"
-#include "ElementWindows.h"
 #include "FrameOutput.h"
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
-#include "PageEngine.h"
+#include "PageBrowsers.h"
 #include "PageProcessEnds.h"
 #include "PlayerSelection.h"
 #include "Protocol.h"
@@ -140,23 +139,10 @@ private:
     void StartCommandReader();
     void StartIdleInputWatch();
 
-    // Engine seams, filled in by the page engine.
     void LoadDomainActions(const std::string& source);
-    void StartEngine();
-    void StartPreloaderBrowser();
+    // The host's cookie file (with the script's "useKestuCookies") and the
+    // player's jar into the page.
     void ImportCookies();
-    void ApplyBrowserPreferences();
-    void ReadUserAgent();
-    void NavigateBrowsers(const std::string& preloaderUrl);
-    void NavigateMainBrowserToBlank();
-    void InvalidateMainBrowser();
-    void DeleteMainBrowser();
-    void DeletePreloaderBrowser();
-    bool BrowserHasNewPixels(OSGK::Browser* browser);
-    const uint8_t* LockBrowserPixels(OSGK::Browser* browser);
-    // The size of the pixels LockBrowserPixels hands out.
-    void BrowserPixelSize(OSGK::Browser* browser, int& width, int& height);
-    void UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels);
 
     // The page painter.
     int PaintIntervalMs() const;
@@ -242,11 +228,7 @@ private:
     bool useXComposite;
     ScriptPlayerBridge scriptPlayer;
     BrowserWrapper scriptHost;
-    ElementWindows elementWindows;
-    PageEngine pageEngine;
-    OSGK::Browser* mainBrowser = nullptr;
-    OSGK::Browser* preloaderBrowser = nullptr;
-    std::string userAgent;
+    PageBrowsers browsers;
     bool browserMode = false;
     // When the page pixels were last copied (monotonic microseconds).
     gint64 lastPagePaint = 0;

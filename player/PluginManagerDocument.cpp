@@ -68,9 +68,7 @@ void PluginManager::OnPageProcessEnded()
 
 gboolean PluginManager::ReloadPageCallback(gpointer data)
 {
-    PluginManager* manager = static_cast<PluginManager*>(data);
-    if (manager->mainBrowser)
-        manager->mainBrowser->Reload();
+    static_cast<PluginManager*>(data)->browsers.ReloadMain();
     return G_SOURCE_REMOVE;
 }
 
@@ -90,7 +88,7 @@ gboolean PluginManager::DocumentLoadedTimerCallback(gpointer data)
 // (no page, or the page did not answer) keeps the address the player had.
 void PluginManager::DocumentLoaded()
 {
-    const std::string location = mainBrowser ? mainBrowser->EvaluateJavascript("String(document.location)") : "";
+    const std::string location = browsers.RunInPage("String(document.location)");
     if (!location.empty())
         url = location;
     scriptHost.JSDocumentLoaded();
@@ -109,7 +107,7 @@ void PluginManager::DocumentLoaded()
 // The page may name its control script; it is loaded only over HTTP(S).
 void PluginManager::LoadPageNamedScript()
 {
-    const std::string location = mainBrowser ? mainBrowser->GetMetaTag(kControlScriptMetaTag) : "";
+    const std::string location = browsers.MetaTag(kControlScriptMetaTag);
     if (location.empty())
         return;
     if (!url_fetch::IsPageScriptLocationAllowed(location))
@@ -146,15 +144,15 @@ int PluginManager::PaintIntervalMs() const
 // are taken when the engine draws them rather than on the painter's beat.
 bool PluginManager::PagePaintDue()
 {
-    if (paintTimer == 0 || !renderBrowser || !documentLoaded || preloaderBrowser || !mainBrowser)
+    if (paintTimer == 0 || !renderBrowser || !documentLoaded || browsers.Preloader() || !browsers.Main())
         return false;
     const gint64 interval = static_cast<gint64>(PaintIntervalMs()) * 1000 - kPaintToleranceMicroseconds;
-    return g_get_monotonic_time() - lastPagePaint >= interval && BrowserHasNewPixels(mainBrowser);
+    return g_get_monotonic_time() - lastPagePaint >= interval && PageBrowsers::HasNewPixels(browsers.Main());
 }
 
 void PluginManager::AfterMainIteration()
 {
-    pageEngine.CollectRetired();
+    browsers.CollectRetired();
     if (PagePaintDue())
         PaintBrowserMain();
 }

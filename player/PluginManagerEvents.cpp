@@ -70,12 +70,12 @@ bool PluginManager::ConfigChange(int width, int height)
 {
     if (!frameOutput.Fits(width, height)) {
         std::fprintf(stderr, "CONFIG %d %d refused: it does not fit the frame buffer\n", width, height);
-        if (preloaderBrowser)
-            DeletePreloaderBrowser();
+        if (browsers.Preloader())
+            browsers.DeletePreloader();
         return false;
     }
-    if (preloaderBrowser && (width != preloaderWidth || height != preloaderHeight))
-        DeletePreloaderBrowser();
+    if (browsers.Preloader() && (width != preloaderWidth || height != preloaderHeight))
+        browsers.DeletePreloader();
     const bool locked = LockImageRender();
     KestuWindowManager::GetInstance()->SetGlobalSurface(GetImageRenderAddress(), width * 4, height);
     frameWidth = width;

@@ -50,8 +50,8 @@ void PluginManager::SetRenderBrowser(bool on)
 {
     renderBrowser = on;
     KestuWindowManager::GetInstance()->SetRenderInPlace(on);
-    if (on && mainBrowser)
-        InvalidateMainBrowser();
+    if (on && browsers.Main())
+        browsers.InvalidateMain();
 }
 
 // Full-screen windows, the active window, or every window in render-browser
@@ -126,18 +126,18 @@ gboolean PluginManager::PaintBrowserMainTimerCallback(gpointer data)
 
 void PluginManager::PaintBrowserMain()
 {
-    contentRendered = documentLoaded && mainBrowser && renderBrowser;
-    if (!mainBrowser || preloaderBrowser || !documentLoaded)
+    contentRendered = documentLoaded && browsers.Main() && renderBrowser;
+    if (!browsers.Main() || browsers.Preloader() || !documentLoaded)
         return;
-    if (BrowserHasNewPixels(mainBrowser)) {
+    if (PageBrowsers::HasNewPixels(browsers.Main())) {
         lastPagePaint = g_get_monotonic_time();
-        const uint8_t* pixels = LockBrowserPixels(mainBrowser);
+        const uint8_t* pixels = PageBrowsers::LockPixels(browsers.Main());
         if (renderBrowser) {
             const bool locked = LockImageRender();
             // The control script may have resized the page (browser.resize):
             // its buffer has a size of its own.
             int pageWidth = 0, pageHeight = 0;
-            BrowserPixelSize(mainBrowser, pageWidth, pageHeight);
+            PageBrowsers::PixelSize(browsers.Main(), pageWidth, pageHeight);
             const PixelBlock page = {pixels, pageWidth, pageHeight, pageWidth * 4};
             if (useXComposite) {
                 ShowPageInMainWindow(page);
@@ -148,7 +148,7 @@ void PluginManager::PaintBrowserMain()
                 UnlockImageRender();
             KestuWindowManager::GetInstance()->SignalDirty();
         }
-        UnlockBrowserPixels(mainBrowser, pixels);
+        PageBrowsers::UnlockPixels(browsers.Main(), pixels);
     }
     if (renderBrowser)
         RenderWidgets();
@@ -173,17 +173,17 @@ PixelBlock PluginManager::PageAtBrowserSize(const PixelBlock& page)
 
 void PluginManager::RenderPreloader()
 {
-    if (preloaderBrowser && contentRendered) {
-        DeletePreloaderBrowser();
+    if (browsers.Preloader() && contentRendered) {
+        browsers.DeletePreloader();
         if (renderBrowser)
             ConfigChange(browserWidth, browserHeight);
     }
-    if (!preloaderBrowser || !BrowserHasNewPixels(preloaderBrowser))
+    if (!browsers.Preloader() || !PageBrowsers::HasNewPixels(browsers.Preloader()))
         return;
     const bool locked = LockImageRender();
-    const uint8_t* pixels = LockBrowserPixels(preloaderBrowser);
+    const uint8_t* pixels = PageBrowsers::LockPixels(browsers.Preloader());
     const bool written = WritePixelsToFrame({pixels, preloaderWidth, preloaderHeight, preloaderWidth * 4});
-    UnlockBrowserPixels(preloaderBrowser, pixels);
+    PageBrowsers::UnlockPixels(browsers.Preloader(), pixels);
     if (written)
         PostImageUpdated();
     if (locked)

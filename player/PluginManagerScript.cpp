@@ -26,6 +26,13 @@ void PluginManager::PrepareCookieJar()
         cookieJar.Preset(cookies->second, GetDomain(""));
 }
 
+void PluginManager::ImportCookies()
+{
+    const std::string importedJar = url_text::URLDecode(GetParam("ks-cookiejar"));
+    const bool useImported = !importedJar.empty() && scriptHost.GetBoolKestuProp("useKestuCookies", false);
+    browsers.ImportCookies(useImported ? importedJar : "", GetCookieJar());
+}
+
 void PluginManager::RemoveCookieJar()
 {
     cookieJar.Remove();

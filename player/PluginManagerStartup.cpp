@@ -56,13 +56,17 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
 
     ReadBrowserSettings();
     EnterEngineDirectory();
-    StartEngine();
+    browsers.Start(browserWidth, browserHeight, !scriptHost.GetBoolKestuProp("disableProfile", false),
+                   [this](const std::string& reason) {
+                       std::fprintf(stderr, "%s\n", reason.c_str());
+                       SignalQuit();
+                   });
     CreateMainWindow();
     preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", preloaderWidth);
     preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", preloaderHeight);
-    StartPreloaderBrowser();
+    browsers.StartPreloader(preloaderWidth, preloaderHeight);
     ImportCookies();
-    ApplyBrowserPreferences();
+    browsers.ApplyPreferences();
 
     const std::string preloaderUrl = scriptHost.GetStringKestuProp("preloader", BuildDefaultPreloaderUrl());
     if (preloaderUrl.empty())
@@ -70,13 +74,13 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     else
         ConfigChange(preloaderWidth, preloaderHeight);
     scriptHost.JSInitialize();
-    ReadUserAgent();
+    browsers.ReadUserAgent();
 
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     manager->RegisterListener(this);
     manager->SetGlobalLocker(this);
     AnnounceStart();
-    NavigateBrowsers(preloaderUrl);
+    browsers.Navigate(url, preloaderUrl, this);
     StartCommandReader();
 }
 
