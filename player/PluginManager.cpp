@@ -1,6 +1,5 @@
 #include "PluginManager.h"
 
-#include "CompositingMode.h"
 #include "KestuWindowManager.h"
 #include "ScriptPlayerBridge.h"
 
@@ -16,7 +15,7 @@ PluginManager* PluginManager::GetInstance()
     return &instance;
 }
 
-PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment()), scriptPlayer(*this)
+PluginManager::PluginManager() : scriptPlayer(*this)
 {
     scriptHost.SetPlayer(&scriptPlayer);
 }
@@ -28,9 +27,7 @@ bool PluginManager::HandleEvents()
     mainThread.Check();
     if (ending != Ending::None)
         return false;
-    RenderWidgets();
-    if (browsers.Preloader())
-        RenderPreloader();
+    painter.Tick();
     return true;
 }
 
@@ -90,12 +87,51 @@ const char* PluginManager::GetUserAgent()
 
 bool PluginManager::IsRenderBrowser()
 {
-    return renderBrowser;
+    return painter.IsRenderBrowser();
+}
+
+void PluginManager::SetRenderBrowser(bool on)
+{
+    painter.SetRenderBrowser(on);
+}
+
+bool PluginManager::LockImageRender()
+{
+    return frameOutput.Lock();
+}
+
+void PluginManager::UnlockImageRender()
+{
+    frameOutput.Unlock();
+}
+
+uint8_t* PluginManager::GetImageRenderAddress() const
+{
+    return frameOutput.Pixels();
+}
+
+// Called after pixels were written through the window manager's surface.
+void PluginManager::PostImageUpdated()
+{
+    frameOutput.MarkChanged();
+    frameOutput.Announce();
+}
+
+bool PluginManager::LockRegion()
+{
+    return LockImageRender();
+}
+
+void PluginManager::UnlockRegion(bool updated)
+{
+    if (updated)
+        PostImageUpdated();
+    UnlockImageRender();
 }
 
 std::string PluginManager::GetURL() const
 {
-    return url;
+    return page.url;
 }
 
 std::string PluginManager::RunInBrowser(const std::string& code)

@@ -10,6 +10,9 @@
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
 #include "PageBrowsers.h"
+#include "PagePainter.h"
+#include "PageSettings.h"
+#include "PlayedPage.h"
 #include "PageProcessEnds.h"
 #include "PlayerSelection.h"
 #include "Protocol.h"
@@ -114,11 +117,7 @@ public:
     void UnlockImageRender();
     uint8_t* GetImageRenderAddress() const;
     void PostImageUpdated();
-    void ForceRender();
     void SetRenderBrowser(bool on);
-    void RenderWidgets();
-    void RenderPreloader();
-    static gboolean PaintBrowserMainTimerCallback(gpointer data);
     static gboolean ExpireTimersTimerCallback(gpointer data);
 
 private:
@@ -144,10 +143,6 @@ private:
     // player's jar into the page.
     void ImportCookies();
 
-    // The page painter.
-    int PaintIntervalMs() const;
-    bool PagePaintDue();
-
     // Commands.
     void DeliverKey(const std::string& line, int code);
     void DeliverClick(const std::string& line, int x, int y);
@@ -161,18 +156,11 @@ private:
 
     // Frames.
     void SendEvent(protocol::EventType type, int32_t value = 0, int32_t second = 0);
-    std::vector<KestuWindow*> WindowsToCompose(KestuWindowManager* manager) const;
-    void RecordShownWindow(KestuWindow* window);
-    void PaintBrowserMain();
-    bool WritePixelsToFrame(const PixelBlock& block);
-    PixelBlock PageAtBrowserSize(const PixelBlock& page);
-    void ShowPageInMainWindow(const PixelBlock& page);
     void DetachFrameBuffer();
 
     // The page's document.
     void DocumentLoaded();
     void LoadPageNamedScript();
-    void RestartPaintTimer(guint intervalMs);
     void RemoveVerifyTimer();
     static gboolean ReloadPageCallback(gpointer data);
 
@@ -190,54 +178,38 @@ private:
     ThreadAffinity mainThread;
     StatusEvents statusEvents{STDOUT_FILENO};
     CookieJar cookieJar;
-    std::string url;
     std::string ipcName;
     // Why the main loop is to end: set by the command reader thread or a
     // command, read by the main thread.
     enum class Ending { None, Quit, HostGone };
     std::atomic<Ending> ending{Ending::None};
-    bool documentLoaded = false;
     bool actionsLoaded = false;
-    bool renderBrowser = false;
     bool autoChoosePlayer = true;
     bool earlyTimers = false;
-    int browserWidth = 1280;
-    int browserHeight = 720;
-    int preloaderWidth = 640;
-    int preloaderHeight = 360;
-    // The page at browserWidth × browserHeight, when the control script has
-    // resized it to another size.
-    std::vector<uint8_t> pageAtBrowserSize;
-    bool contentRendered = false;
     key_t semKey = -1;
     size_t frameFileSize = 0;
     std::string frameFilePath;
     FrameOutput frameOutput;
-    // The frame geometry of the last ConfigChange.
-    int frameWidth = 0;
-    int frameHeight = 0;
     guint verifyTimer = 0;
     guint settleTimer = 0;
     player_selection::SettleClock settleClock{player_selection::kSettleMicroseconds};
     // The serial of the window the player chose itself last (0: none).
     uint64_t automaticChoice = 0;
-    guint paintTimer = 0;
     guint expireTimer = 0;
     guint docLoadedTimer = 0;
     guint docLoadingTimer = 0;
-    bool useXComposite;
     ScriptPlayerBridge scriptPlayer;
     BrowserWrapper scriptHost;
     PageBrowsers browsers;
+    PlayedPage page;
+    PageSettings pageSettings;
+    PagePainter painter{frameOutput, browsers, page, pageSettings, statusEvents};
     bool browserMode = false;
-    // When the page pixels were last copied (monotonic microseconds).
-    gint64 lastPagePaint = 0;
     // A page whose engine process ends more often than this is not loaded
     // again: the playback ends instead of restarting the engine for ever.
     static constexpr size_t kMostPageProcessEnds = 3;
     static constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
     PageProcessEnds pageProcessEnds{kMostPageProcessEnds, kPageProcessEndsWindowMicroseconds};
-    int browserFps = 10;
     std::map<std::string, std::string> params;
     CommandQueue commands{[this](const std::string& line) { ProcessCommand(line); }};
     std::unique_ptr<CommandReader> commandReader;

@@ -15,10 +15,6 @@ constexpr guint kDocumentTimerMs = 100;
 constexpr guint kVerifyIntervalMs = 2000;
 constexpr const char* kControlScriptMetaTag = "kestu-control";
 
-// A paint may come this much before its interval is over: an engine that
-// repaints at the paint rate is then never a frame late.
-constexpr gint64 kPaintToleranceMicroseconds = 2000;
-
 } // namespace
 
 void PluginManager::OnDocumentLoading()
@@ -35,7 +31,7 @@ void PluginManager::OnDocumentLoaded()
     SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
     OSGK::SetVideoFromPage(scriptHost.GetBoolKestuProp("captureVideoFromPage", false));
     // One painter: a later document replaces the painter of the one before.
-    RestartPaintTimer(static_cast<guint>(PaintIntervalMs()));
+    painter.PaintAtPageRate();
 }
 
 void PluginManager::OnURLLoading(const char* url) {}
@@ -90,9 +86,9 @@ void PluginManager::DocumentLoaded()
 {
     const std::string location = browsers.RunInPage("String(document.location)");
     if (!location.empty())
-        url = location;
+        page.url = location;
     scriptHost.JSDocumentLoaded();
-    documentLoaded = true;
+    page.documentLoaded = true;
     if (scriptHost.GetBoolKestuProp("parseKestuTags", true))
         LoadPageNamedScript();
     // One selection timer: a later document replaces the timer of the one before.
@@ -118,13 +114,6 @@ void PluginManager::LoadPageNamedScript()
     autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
 }
 
-void PluginManager::RestartPaintTimer(guint intervalMs)
-{
-    if (paintTimer)
-        g_source_remove(paintTimer);
-    paintTimer = g_timeout_add(intervalMs, PaintBrowserMainTimerCallback, this);
-}
-
 void PluginManager::RemoveVerifyTimer()
 {
     if (verifyTimer)
@@ -132,27 +121,9 @@ void PluginManager::RemoveVerifyTimer()
     verifyTimer = 0;
 }
 
-// 1000 / browserFps; a rate below 1 paints once a second, and the page is
-// never painted more often than every millisecond.
-int PluginManager::PaintIntervalMs() const
-{
-    return std::max(1, 1000 / std::max(1, browserFps));
-}
-
-// The painter paints at its interval; a page that changed in between is
-// painted as soon as the interval since the last paint is over, so frames
-// are taken when the engine draws them rather than on the painter's beat.
-bool PluginManager::PagePaintDue()
-{
-    if (paintTimer == 0 || !renderBrowser || !documentLoaded || browsers.Preloader() || !browsers.Main())
-        return false;
-    const gint64 interval = static_cast<gint64>(PaintIntervalMs()) * 1000 - kPaintToleranceMicroseconds;
-    return g_get_monotonic_time() - lastPagePaint >= interval && PageBrowsers::HasNewPixels(browsers.Main());
-}
 
 void PluginManager::AfterMainIteration()
 {
     browsers.CollectRetired();
-    if (PagePaintDue())
-        PaintBrowserMain();
+    painter.PaintIfPageChanged();
 }

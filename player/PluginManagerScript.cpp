@@ -11,9 +11,9 @@ void PluginManager::LoadDomainActions(const std::string& source)
 {
     if (actionsLoaded)
         return;
-    const std::string page = source.empty() ? url : source;
+    const std::string address = source.empty() ? page.url : source;
     actionsLoaded = domain_actions::Load(
-        page, [this](const std::string& location) { return scriptHost.InitActions(location.c_str()); });
+        address, [this](const std::string& location) { return scriptHost.InitActions(location.c_str()); });
 }
 
 // The jar of this process, with the cookies the host gave for the page.
@@ -45,7 +45,7 @@ std::string PluginManager::GetCookieJar() const
 
 std::string PluginManager::GetDomain(const std::string& u) const
 {
-    return url_text::GetDomain(u.empty() ? url : u);
+    return url_text::GetDomain(u.empty() ? page.url : u);
 }
 
 std::string PluginManager::GetCookie()

@@ -37,7 +37,7 @@ gboolean PluginManager::VerifyPlayingWidgetTimerCallback(gpointer data)
 
 void PluginManager::ChooseBestPlayer()
 {
-    if (!autoChoosePlayer || !documentLoaded)
+    if (!autoChoosePlayer || !page.documentLoaded)
         return;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     KestuWindow* current = manager->GetActiveWindow();
@@ -74,7 +74,7 @@ void PluginManager::ShowChosenWindow(KestuWindow* chosen, KestuWindow* active)
     if (scriptHost.GetBoolKestuProp("autoChooseChangeConfig", true))
         ConfigChange(chosen->GetWidth(), chosen->GetHeight());
     const bool repeat = scriptHost.GetBoolKestuProp("autoChooseRepeat", false);
-    RestartPaintTimer(kPaintIntervalAfterChoiceMs);
+    painter.PaintEvery(kPaintIntervalAfterChoiceMs);
     if (!repeat && !ChoiceWaitsForVideo(chosen))
         RemoveVerifyTimer();
 }
@@ -100,8 +100,8 @@ bool PluginManager::ChoiceWaitsForVideo(const KestuWindow* active)
 player_selection::Choice PluginManager::SelectWindow(const std::vector<KestuWindow*>& windows, KestuWindow* active)
 {
     if (ScriptLeavesChoiceToPlayer())
-        return player_selection::ChooseWindowPreferringVideo(windows, active, url);
-    return player_selection::ChooseWindow(windows, active, url);
+        return player_selection::ChooseWindowPreferringVideo(windows, active, page.url);
+    return player_selection::ChooseWindow(windows, active, page.url);
 }
 
 // Once the page has loaded, the windows are looked at every tick; when the
@@ -109,7 +109,7 @@ player_selection::Choice PluginManager::SelectWindow(const std::vector<KestuWind
 // taken without waiting for the verify timer.
 void PluginManager::WatchForSettledWindows()
 {
-    if (documentLoaded && !settleTimer)
+    if (page.documentLoaded && !settleTimer)
         settleTimer = g_timeout_add(kSettleTickMs, SettleTickCallback, this);
 }
 
@@ -126,7 +126,7 @@ gboolean PluginManager::SettleTickCallback(gpointer data)
 // control script has taken it. A new window starts the watch again.
 bool PluginManager::SettleTick()
 {
-    if (!autoChoosePlayer || !documentLoaded || verifyTimer == 0)
+    if (!autoChoosePlayer || !page.documentLoaded || verifyTimer == 0)
         return false;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     std::string state;

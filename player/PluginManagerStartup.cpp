@@ -38,10 +38,10 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     const bool hasSource = parameters.Source().has_value();
     scriptHost.Init(jsActions ? jsActions->c_str() : nullptr);
     if (hasSource && (!jsActions || jsActions->empty()))
-        LoadDomainActions(url);
+        LoadDomainActions(page.url);
     if (hasSource && actionsLoaded) {
-        url = scriptHost.RewriteSrc(url);
-        params["src"] = url;
+        page.url = scriptHost.RewriteSrc(page.url);
+        params["src"] = page.url;
     }
     autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
     earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
@@ -56,23 +56,24 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
 
     ReadBrowserSettings();
     EnterEngineDirectory();
-    browsers.Start(browserWidth, browserHeight, !scriptHost.GetBoolKestuProp("disableProfile", false),
+    const bool keepProfile = !scriptHost.GetBoolKestuProp("disableProfile", false);
+    browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, keepProfile,
                    [this](const std::string& reason) {
                        std::fprintf(stderr, "%s\n", reason.c_str());
                        SignalQuit();
                    });
     CreateMainWindow();
-    preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", preloaderWidth);
-    preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", preloaderHeight);
-    browsers.StartPreloader(preloaderWidth, preloaderHeight);
+    pageSettings.preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", pageSettings.preloaderWidth);
+    pageSettings.preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", pageSettings.preloaderHeight);
+    browsers.StartPreloader(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     ImportCookies();
     browsers.ApplyPreferences();
 
     const std::string preloaderUrl = scriptHost.GetStringKestuProp("preloader", BuildDefaultPreloaderUrl());
     if (preloaderUrl.empty())
-        ConfigChange(browserWidth, browserHeight);
+        ConfigChange(pageSettings.browserWidth, pageSettings.browserHeight);
     else
-        ConfigChange(preloaderWidth, preloaderHeight);
+        ConfigChange(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     scriptHost.JSInitialize();
     browsers.ReadUserAgent();
 
@@ -80,7 +81,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     manager->RegisterListener(this);
     manager->SetGlobalLocker(this);
     AnnounceStart();
-    browsers.Navigate(url, preloaderUrl, this);
+    browsers.Navigate(page.url, preloaderUrl, this);
     StartCommandReader();
 }
 
@@ -99,7 +100,7 @@ StartupParameters PluginManager::RecordParameters(int count, const char* const* 
 
     params = parameters.Values();
     if (parameters.Source())
-        url = *parameters.Source();
+        page.url = *parameters.Source();
     semKey = parameters.SemaphoreKey();
     frameFilePath = parameters.FramePath();
     frameFileSize = parameters.FrameSize();
@@ -124,16 +125,16 @@ void PluginManager::InstallTimers()
 gboolean PluginManager::ExpireTimersTimerCallback(gpointer data)
 {
     PluginManager* manager = static_cast<PluginManager*>(data);
-    if (manager->documentLoaded || manager->earlyTimers)
+    if (manager->page.documentLoaded || manager->earlyTimers)
         manager->scriptHost.ExpireTimers();
     return TRUE;
 }
 
 void PluginManager::ReadBrowserSettings()
 {
-    browserFps = scriptHost.GetIntKestuProp("browserFps", browserFps);
-    browserWidth = scriptHost.GetIntKestuProp("browserWidth", browserWidth);
-    browserHeight = scriptHost.GetIntKestuProp("browserHeight", browserHeight);
+    pageSettings.browserFps = scriptHost.GetIntKestuProp("browserFps", pageSettings.browserFps);
+    pageSettings.browserWidth = scriptHost.GetIntKestuProp("browserWidth", pageSettings.browserWidth);
+    pageSettings.browserHeight = scriptHost.GetIntKestuProp("browserHeight", pageSettings.browserHeight);
 }
 
 void PluginManager::EnterEngineDirectory()
@@ -147,7 +148,7 @@ void PluginManager::EnterEngineDirectory()
 void PluginManager::CreateMainWindow()
 {
     KestuWindow* mainWindow = new KestuWindow();
-    mainWindow->Create(0, 0, browserWidth, browserHeight);
+    mainWindow->Create(0, 0, pageSettings.browserWidth, pageSettings.browserHeight);
     KestuWindowManager::GetInstance()->SetMainWindow(mainWindow);
 }
 
@@ -164,7 +165,7 @@ std::string PluginManager::BuildDefaultPreloaderUrl() const
     char directory[PATH_MAX];
     const std::string cwd = getcwd(directory, sizeof directory) ? directory : "";
     return "file://" + cwd + "/../../preloader.html?title=" + URLEncode(ParamOrEmpty("ks-title")) +
-           "&url=" + URLEncode(url) + "&lang=" + ParamOrEmpty("ks-lang") +
+           "&page.url=" + URLEncode(page.url) + "&lang=" + ParamOrEmpty("ks-lang") +
            "&show=" + URLEncode(ParamOrEmpty("ks-show")) + "&season=" + ParamOrEmpty("ks-season") +
            "&episode=" + ParamOrEmpty("ks-episode") + "&plot=" + URLEncode(ParamOrEmpty("ks-plot")) +
            "&plot2=" + URLEncode(ParamOrEmpty("ks-plot2")) + "&studio=" + URLEncode(ParamOrEmpty("ks-studio")) +
