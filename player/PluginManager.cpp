@@ -147,7 +147,7 @@ std::string PluginManager::GetParam(const std::string& name)
 void PluginManager::NewWindow(KestuWindow* window)
 {
     scriptHost.JSNewWindow(window);
-    WatchForSettledWindows();
+    chooser.WatchForSettledWindows();
 }
 
 void PluginManager::PreCreateWindow(KestuWindow* window)

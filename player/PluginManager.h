@@ -9,12 +9,13 @@
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
 #include "IpcEvent.h"
+#include "ControlScriptLoader.h"
 #include "PageBrowsers.h"
 #include "PagePainter.h"
 #include "PageSettings.h"
 #include "PlayedPage.h"
 #include "PageProcessEnds.h"
-#include "PlayerSelection.h"
+#include "PlayerChooser.h"
 #include "Protocol.h"
 #include "ScriptPlayerBridge.h"
 #include "StatusEvents.h"
@@ -58,11 +59,6 @@ public:
     void OnPageProcessEnded() override;
     static gboolean DocumentLoadingTimerCallback(gpointer data);
     static gboolean DocumentLoadedTimerCallback(gpointer data);
-
-    // Picking the plug-in window that shows the video.
-    void ChooseBestPlayer();
-    static gboolean VerifyPlayingWidgetTimerCallback(gpointer data);
-    static gboolean SettleTickCallback(gpointer data);
 
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop (after a quit request or
@@ -138,7 +134,6 @@ private:
     void StartCommandReader();
     void StartIdleInputWatch();
 
-    void LoadDomainActions(const std::string& source);
     // The host's cookie file (with the script's "useKestuCookies") and the
     // player's jar into the page.
     void ImportCookies();
@@ -161,16 +156,7 @@ private:
     // The page's document.
     void DocumentLoaded();
     void LoadPageNamedScript();
-    void RemoveVerifyTimer();
     static gboolean ReloadPageCallback(gpointer data);
-
-    // Selection.
-    void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
-    bool ScriptLeavesChoiceToPlayer();
-    bool ChoiceWaitsForVideo(const KestuWindow* active);
-    player_selection::Choice SelectWindow(const std::vector<KestuWindow*>& windows, KestuWindow* active);
-    void WatchForSettledWindows();
-    bool SettleTick();
 
     // Everything but OnCommandSilence and EndWithoutHost (the
     // command reader thread) and SendEventToHost (either) runs on the main
@@ -183,18 +169,11 @@ private:
     // command, read by the main thread.
     enum class Ending { None, Quit, HostGone };
     std::atomic<Ending> ending{Ending::None};
-    bool actionsLoaded = false;
-    bool autoChoosePlayer = true;
     bool earlyTimers = false;
     key_t semKey = -1;
     size_t frameFileSize = 0;
     std::string frameFilePath;
     FrameOutput frameOutput;
-    guint verifyTimer = 0;
-    guint settleTimer = 0;
-    player_selection::SettleClock settleClock{player_selection::kSettleMicroseconds};
-    // The serial of the window the player chose itself last (0: none).
-    uint64_t automaticChoice = 0;
     guint expireTimer = 0;
     guint docLoadedTimer = 0;
     guint docLoadingTimer = 0;
@@ -204,6 +183,8 @@ private:
     PlayedPage page;
     PageSettings pageSettings;
     PagePainter painter{frameOutput, browsers, page, pageSettings, statusEvents};
+    ControlScriptLoader controlScripts{scriptHost};
+    PlayerChooser chooser{scriptHost, page, controlScripts, painter};
     bool browserMode = false;
     // A page whose engine process ends more often than this is not loaded
     // again: the playback ends instead of restarting the engine for ever.

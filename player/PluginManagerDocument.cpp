@@ -3,7 +3,6 @@
 // the next turns of the main loop.
 #include "PluginManager.h"
 
-#include "UrlFetch.h"
 #include "osgk/Browser.h"
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 namespace {
 
 constexpr guint kDocumentTimerMs = 100;
-constexpr guint kVerifyIntervalMs = 2000;
 constexpr const char* kControlScriptMetaTag = "kestu-control";
 
 } // namespace
@@ -91,13 +89,7 @@ void PluginManager::DocumentLoaded()
     page.documentLoaded = true;
     if (scriptHost.GetBoolKestuProp("parseKestuTags", true))
         LoadPageNamedScript();
-    // One selection timer: a later document replaces the timer of the one before.
-    RemoveVerifyTimer();
-    verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyPlayingWidgetTimerCallback, this);
-    // The settle time counts from here: what the control script did to the
-    // loaded page (a click on a poster) is given time to show.
-    settleClock.Restart();
-    WatchForSettledWindows();
+    chooser.StartLooking();
 }
 
 // The page may name its control script; it is loaded only over HTTP(S).
@@ -106,19 +98,8 @@ void PluginManager::LoadPageNamedScript()
     const std::string location = browsers.MetaTag(kControlScriptMetaTag);
     if (location.empty())
         return;
-    if (!url_fetch::IsPageScriptLocationAllowed(location))
-        std::fprintf(stderr, "control script <%s> named by the page refused: only http and https are loaded\n",
-                     location.c_str());
-    else if (scriptHost.InitPageNamedActions(location.c_str()))
-        actionsLoaded = true;
-    autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
-}
-
-void PluginManager::RemoveVerifyTimer()
-{
-    if (verifyTimer)
-        g_source_remove(verifyTimer);
-    verifyTimer = 0;
+    controlScripts.LoadNamedByPage(location);
+    chooser.ReadAutoChoose();
 }
 
 

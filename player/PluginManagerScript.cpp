@@ -1,20 +1,10 @@
-// The player's side of the control script: the site lookup, and the cookie
-// jar that the script's requests and cookie functions share.
+// The cookie jar that the page, the control script's requests and its cookie
+// functions share.
 #include "PluginManager.h"
 
-#include "DomainActions.h"
 #include "UrlText.h"
 
 #include <unistd.h>
-
-void PluginManager::LoadDomainActions(const std::string& source)
-{
-    if (actionsLoaded)
-        return;
-    const std::string address = source.empty() ? page.url : source;
-    actionsLoaded = domain_actions::Load(
-        address, [this](const std::string& location) { return scriptHost.InitActions(location.c_str()); });
-}
 
 // The jar of this process, with the cookies the host gave for the page.
 void PluginManager::PrepareCookieJar()

@@ -38,12 +38,12 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     const bool hasSource = parameters.Source().has_value();
     scriptHost.Init(jsActions ? jsActions->c_str() : nullptr);
     if (hasSource && (!jsActions || jsActions->empty()))
-        LoadDomainActions(page.url);
-    if (hasSource && actionsLoaded) {
+        controlScripts.LoadForSite(page.url);
+    if (hasSource && controlScripts.IsLoaded()) {
         page.url = scriptHost.RewriteSrc(page.url);
         params["src"] = page.url;
     }
-    autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
+    chooser.ReadAutoChoose();
     earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
 
     if (!AttachFrameBuffer()) {
