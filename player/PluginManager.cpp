@@ -31,6 +31,13 @@ bool PluginManager::HandleEvents()
     return true;
 }
 
+void PluginManager::AfterMainIteration()
+{
+    mainThread.Check();
+    browsers.CollectRetired();
+    painter.PaintIfPageChanged();
+}
+
 void PluginManager::SignalQuit()
 {
     SendEvent(protocol::EventType::End);

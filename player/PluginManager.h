@@ -1,8 +1,8 @@
 #pragma once
 
-#include "osgk/BrowserEventCallback.h"
 #include "BrowserWrapper.h"
 #include "CookieJar.h"
+#include "DocumentLifecycle.h"
 #include "CommandQueue.h"
 #include "CommandReader.h"
 #include "FrameOutput.h"
@@ -14,7 +14,6 @@
 #include "PagePainter.h"
 #include "PageSettings.h"
 #include "PlayedPage.h"
-#include "PageProcessEnds.h"
 #include "PlayerChooser.h"
 #include "Protocol.h"
 #include "ScriptPlayerBridge.h"
@@ -41,7 +40,7 @@ class StartupParameters;
 
 // The player: start-up, the host's commands, status events to the host, and
 // the frames it composes into the host's shared frame buffer.
-class PluginManager : public BrowserEventCallback, public IKestuWindowsListener, public IRegionLocker {
+class PluginManager : public IKestuWindowsListener, public IRegionLocker {
 public:
     static PluginManager* GetInstance();
     ~PluginManager() override;
@@ -49,16 +48,6 @@ public:
     void UnlockRegion(bool updated) override;
     void NewWindow(KestuWindow* window) override;
     void PreCreateWindow(KestuWindow* window) override;
-
-    // Page events of the page browser.
-    void OnDocumentLoading() override;
-    void OnDocumentLoaded() override;
-    void OnURLLoading(const char* url) override;
-    void OnURLLoaded(const char* url, int status) override;
-    void OnPageLoadError(int code) override;
-    void OnPageProcessEnded() override;
-    static gboolean DocumentLoadingTimerCallback(gpointer data);
-    static gboolean DocumentLoadedTimerCallback(gpointer data);
 
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop (after a quit request or
@@ -153,11 +142,6 @@ private:
     void SendEvent(protocol::EventType type, int32_t value = 0, int32_t second = 0);
     void DetachFrameBuffer();
 
-    // The page's document.
-    void DocumentLoaded();
-    void LoadPageNamedScript();
-    static gboolean ReloadPageCallback(gpointer data);
-
     // Everything but OnCommandSilence and EndWithoutHost (the
     // command reader thread) and SendEventToHost (either) runs on the main
     // thread, which makes the player.
@@ -175,8 +159,6 @@ private:
     std::string frameFilePath;
     FrameOutput frameOutput;
     guint expireTimer = 0;
-    guint docLoadedTimer = 0;
-    guint docLoadingTimer = 0;
     ScriptPlayerBridge scriptPlayer;
     BrowserWrapper scriptHost;
     PageBrowsers browsers;
@@ -185,12 +167,9 @@ private:
     PagePainter painter{frameOutput, browsers, page, pageSettings, statusEvents};
     ControlScriptLoader controlScripts{scriptHost};
     PlayerChooser chooser{scriptHost, page, controlScripts, painter};
+    DocumentLifecycle document{scriptHost, page, browsers, painter, chooser, controlScripts,
+                               {[this] { return ending != Ending::None; }, [this] { SignalQuit(); }}};
     bool browserMode = false;
-    // A page whose engine process ends more often than this is not loaded
-    // again: the playback ends instead of restarting the engine for ever.
-    static constexpr size_t kMostPageProcessEnds = 3;
-    static constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
-    PageProcessEnds pageProcessEnds{kMostPageProcessEnds, kPageProcessEndsWindowMicroseconds};
     std::map<std::string, std::string> params;
     CommandQueue commands{[this](const std::string& line) { ProcessCommand(line); }};
     std::unique_ptr<CommandReader> commandReader;

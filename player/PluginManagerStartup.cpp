@@ -81,7 +81,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     manager->RegisterListener(this);
     manager->SetGlobalLocker(this);
     AnnounceStart();
-    browsers.Navigate(page.url, preloaderUrl, this);
+    browsers.Navigate(page.url, preloaderUrl, &document);
     StartCommandReader();
 }
 
