@@ -25,7 +25,7 @@ PluginManager::~PluginManager() = default;
 bool PluginManager::HandleEvents()
 {
     mainThread.Check();
-    if (ending != Ending::None)
+    if (host.IsEnding())
         return false;
     painter.Tick();
     return true;
@@ -40,16 +40,13 @@ void PluginManager::AfterMainIteration()
 
 void PluginManager::SignalQuit()
 {
-    SendEvent(protocol::EventType::End);
-    ending = Ending::Quit;
-    if (commandReader)
-        commandReader->RequestStop();
+    host.Quit();
 }
 
 void PluginManager::Finish()
 {
     mainThread.Check();
-    if (ending == Ending::Quit)
+    if (host.QuitRequested())
         scriptHost.JSClose();
     DeInit();
 }
@@ -60,8 +57,7 @@ void PluginManager::DeInit()
         browsers.NavigateMainToBlank();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (commandReader)
-        commandReader->Stop();
+    host.StopReading();
     browsers.DeleteMain();
     scriptHost.DeInit();
     DetachFrameBuffer();
@@ -75,11 +71,6 @@ void PluginManager::DetachFrameBuffer()
     if (manager->GetGlobalSurface() == GetImageRenderAddress())
         manager->SetGlobalSurface(nullptr, 0, 0);
     frameOutput.Detach();
-}
-
-BrowserWrapper* PluginManager::GetBrowser()
-{
-    return &scriptHost;
 }
 
 OSGK::Browser* PluginManager::GetPageBrowser()

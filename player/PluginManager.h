@@ -1,15 +1,14 @@
 #pragma once
 
 #include "BrowserWrapper.h"
+#include "CommandDispatcher.h"
+#include "ControlScriptLoader.h"
 #include "CookieJar.h"
 #include "DocumentLifecycle.h"
-#include "CommandQueue.h"
-#include "CommandReader.h"
 #include "FrameOutput.h"
+#include "HostLink.h"
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
-#include "IpcEvent.h"
-#include "ControlScriptLoader.h"
 #include "PageBrowsers.h"
 #include "PagePainter.h"
 #include "PageSettings.h"
@@ -21,25 +20,25 @@
 #include "ThreadAffinity.h"
 
 #include <glib.h>
+#include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace OSGK {
 class Browser;
 }
 class KestuWindow;
-class KestuWindowManager;
 class StartupParameters;
 
-// The player: start-up, the host's commands, status events to the host, and
-// the frames it composes into the host's shared frame buffer.
+// The player's façade. It makes the player's parts, each with what it
+// needs, runs start-up and teardown, and forwards to the parts the calls of
+// main and the main loop, of the control script (ScriptPlayerBridge), of
+// the window registry and of the copy routine and the drawing interposer,
+// which bind to its members by name. Main thread, which makes the player,
+// but for SignalQuit and SendEventToHost (any thread).
 class PluginManager : public IKestuWindowsListener, public IRegionLocker {
 public:
     static PluginManager* GetInstance();
@@ -61,7 +60,6 @@ public:
     void Finish();
     void DeInit();
 
-    BrowserWrapper* GetBrowser();
     OSGK::Browser* GetPageBrowser();
     const char* GetUserAgent();
     bool IsRenderBrowser();
@@ -78,10 +76,6 @@ public:
     std::string GetCookie();
     std::string SetCookie(const std::string& text);
 
-    // Commands from the host.
-    // False for "STOP".
-    bool ProcessCommand(const std::string& line);
-
     // Status events to the host.
     void SendEventToHost(const std::string& text);
     void PlaybackPaused();
@@ -97,13 +91,13 @@ public:
     void SetCanSkip(bool on);
     void SetCanSetVolume(bool on);
 
-    // The frame buffer.
+    void SetRenderBrowser(bool on);
+
+    // The frame buffer, for the copy routine and the drawing interposer.
     bool LockImageRender();
     void UnlockImageRender();
     uint8_t* GetImageRenderAddress() const;
     void PostImageUpdated();
-    void SetRenderBrowser(bool on);
-    static gboolean ExpireTimersTimerCallback(gpointer data);
 
 private:
     PluginManager();
@@ -120,39 +114,19 @@ private:
     std::string BuildDefaultPreloaderUrl() const;
     std::string ParamOrEmpty(const char* name) const;
     void AnnounceStart();
-    void StartCommandReader();
-    void StartIdleInputWatch();
+    static gboolean ExpireTimersTimerCallback(gpointer data);
 
     // The host's cookie file (with the script's "useKestuCookies") and the
     // player's jar into the page.
     void ImportCookies();
 
-    // Commands.
-    void DeliverKey(const std::string& line, int code);
-    void DeliverClick(const std::string& line, int x, int y);
-    void DeliverMove(const std::string& line, int x, int y);
-    void RaiseScriptEvent(const std::string& line, const protocol::Command& command);
-    void OnCommandSilence();
-    // On the reader thread: the host is gone. The main loop is woken to end
-    // and tear down; should it not return within kEndFallback, the process
-    // ends from here without the teardown.
-    void EndWithoutHost();
-
-    // Frames.
     void SendEvent(protocol::EventType type, int32_t value = 0, int32_t second = 0);
     void DetachFrameBuffer();
 
-    // Everything but OnCommandSilence and EndWithoutHost (the
-    // command reader thread) and SendEventToHost (either) runs on the main
-    // thread, which makes the player.
-    ThreadAffinity mainThread;
+    const ThreadAffinity mainThread;
     StatusEvents statusEvents{STDOUT_FILENO};
     CookieJar cookieJar;
     std::string ipcName;
-    // Why the main loop is to end: set by the command reader thread or a
-    // command, read by the main thread.
-    enum class Ending { None, Quit, HostGone };
-    std::atomic<Ending> ending{Ending::None};
     bool earlyTimers = false;
     key_t semKey = -1;
     size_t frameFileSize = 0;
@@ -168,9 +142,8 @@ private:
     ControlScriptLoader controlScripts{scriptHost};
     PlayerChooser chooser{scriptHost, page, controlScripts, painter};
     DocumentLifecycle document{scriptHost, page, browsers, painter, chooser, controlScripts,
-                               {[this] { return ending != Ending::None; }, [this] { SignalQuit(); }}};
-    bool browserMode = false;
+                               {[this] { return host.IsEnding(); }, [this] { SignalQuit(); }}};
+    CommandDispatcher dispatcher{scriptHost, [this] { SignalQuit(); }};
+    HostLink host{statusEvents, cookieJar, [this](const std::string& line) { dispatcher.Run(line); }};
     std::map<std::string, std::string> params;
-    CommandQueue commands{[this](const std::string& line) { ProcessCommand(line); }};
-    std::unique_ptr<CommandReader> commandReader;
 };

@@ -39,7 +39,7 @@ void PluginManager::SetDuration(int duration)
 
 void PluginManager::ModeChange(int mode)
 {
-    browserMode = mode == 1;
+    dispatcher.SetBrowsing(mode == 1);
     SendEvent(EventType::Mode, mode);
 }
 

@@ -32,6 +32,7 @@ void SetNonBlocking(int fd)
 
 void PluginManager::Init(int count, const char* const* names, const char* const* values)
 {
+    mainThread.Check();
     SetNonBlocking(STDIN_FILENO);
     const StartupParameters parameters = RecordParameters(count, names, values);
     const std::optional<std::string>& jsActions = parameters.JsActions();
@@ -47,7 +48,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
 
     if (!AttachFrameBuffer()) {
-        StartIdleInputWatch();
+        host.WatchForEndOfInput();
         return;
     }
     PrepareCookieJar();
@@ -82,7 +83,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     manager->SetGlobalLocker(this);
     AnnounceStart();
     browsers.Navigate(page.url, preloaderUrl, &document);
-    StartCommandReader();
+    host.StartReading(kSilenceLimit);
 }
 
 // Command-line parameters first, then those handed over privately; the
@@ -118,7 +119,6 @@ bool PluginManager::AttachFrameBuffer()
 
 void PluginManager::InstallTimers()
 {
-    commands.Poll(50);
     expireTimer = g_timeout_add(100, ExpireTimersTimerCallback, this);
 }
 
@@ -179,26 +179,4 @@ void PluginManager::AnnounceStart()
     const std::string start = protocol::FormatEvent(startEvent);
     (void)!write(STDERR_FILENO, start.data(), start.size());
     SendEventToHost(start);
-}
-
-void PluginManager::StartCommandReader()
-{
-    CommandReader::Handlers handlers;
-    handlers.lines = [this](std::vector<std::string>&& lines) { commands.Queue(std::move(lines)); };
-    handlers.endOfInput = [this] { EndWithoutHost(); };
-    handlers.silence = [this] { OnCommandSilence(); };
-    commandReader.reset(new CommandReader(STDIN_FILENO, kSilenceLimit, std::move(handlers)));
-    commandReader->Start();
-}
-
-// Without a frame buffer the player takes no commands, but still ends when
-// its host closes the command pipe.
-void PluginManager::StartIdleInputWatch()
-{
-    CommandReader::Handlers handlers;
-    handlers.lines = [](std::vector<std::string>&&) {};
-    handlers.endOfInput = [this] { EndWithoutHost(); };
-    handlers.silence = [] {};
-    commandReader.reset(new CommandReader(STDIN_FILENO, std::chrono::milliseconds(0), std::move(handlers)));
-    commandReader->Start();
 }
