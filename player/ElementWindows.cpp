@@ -29,6 +29,7 @@ ElementWindows::~ElementWindows()
 
 void ElementWindows::ElementAppeared(IWindowWidget& element, const OSGK::ElementPlace& place)
 {
+    mainThread.Check();
     entries[&element] = Entry{place, nullptr};
     waiting.push_back(&element);
     if (!makeSource)
@@ -38,6 +39,7 @@ void ElementWindows::ElementAppeared(IWindowWidget& element, const OSGK::Element
 // A window being made takes its place once it is made.
 void ElementWindows::ElementMoved(IWindowWidget& element, const OSGK::ElementPlace& place)
 {
+    mainThread.Check();
     auto found = entries.find(&element);
     if (found == entries.end())
         return;
@@ -51,6 +53,7 @@ void ElementWindows::ElementMoved(IWindowWidget& element, const OSGK::ElementPla
 // window in the making is deleted once its making is over.
 void ElementWindows::ElementGone(IWindowWidget& element)
 {
+    mainThread.Check();
     auto found = entries.find(&element);
     if (found == entries.end())
         return;
@@ -66,6 +69,7 @@ void ElementWindows::ElementGone(IWindowWidget& element)
 
 void ElementWindows::ElementRepainted(IWindowWidget& element, const OSGK::ElementPicture& picture)
 {
+    mainThread.Check();
     KestuWindow* window = WindowOf(element);
     if (!window || window == making)
         return;

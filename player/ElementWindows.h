@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ThreadAffinity.h"
 #include "osgk/ElementEvents.h"
 
 #include <glib.h>
@@ -17,7 +18,7 @@ class KestuWindow;
 // The engine tells of elements from inside its own callbacks, where no
 // control-script code may run; making a window announces it to the script,
 // so windows are made from an idle source of the main loop. Moves and
-// destruction run no script and happen at once. Main-thread code only.
+// destruction run no script and happen at once. Main thread, which makes it.
 class ElementWindows : public OSGK::ElementListener, public OSGK::ElementPictureSink {
 public:
     ElementWindows();
@@ -42,6 +43,7 @@ private:
     static gboolean MakeWaitingWindows(gpointer self);
     void MakeWindow(IWindowWidget& element);
 
+    const ThreadAffinity mainThread;
     std::map<IWindowWidget*, Entry> entries;
     std::deque<IWindowWidget*> waiting;
     guint makeSource = 0;

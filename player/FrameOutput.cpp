@@ -12,6 +12,7 @@ constexpr int kFrameLockTimeoutMs = 2000;
 bool FrameOutput::Attach(key_t semaphoreKey, const std::string& path, size_t size, const std::string& queueName,
                          FrameHeaderLayout layout)
 {
+    mainThread.Check();
     if (!queueName.empty())
         poster.Init(queueName, false);
     if (semaphoreKey == -1 || path.empty() || size == 0)
@@ -26,21 +27,25 @@ bool FrameOutput::Attach(key_t semaphoreKey, const std::string& path, size_t siz
 
 void FrameOutput::Detach()
 {
+    mainThread.Check();
     frameBuffer = SharedFrameBuffer();
 }
 
 bool FrameOutput::Lock()
 {
+    mainThread.Check();
     return frameBuffer.IsMapped() && frameBuffer.Lock(kFrameLockTimeoutMs);
 }
 
 void FrameOutput::Unlock()
 {
+    mainThread.Check();
     frameBuffer.Unlock();
 }
 
 bool FrameOutput::Write(const PixelBlock& block)
 {
+    mainThread.Check();
     if (!block.pixels || !frameBuffer.IsMapped())
         return false;
     if (!frameBuffer.WritePixels(block.pixels, block.width, block.height, block.pitch)) {
@@ -54,18 +59,21 @@ bool FrameOutput::Write(const PixelBlock& block)
 
 void FrameOutput::Clear(int width, int height)
 {
+    mainThread.Check();
     if (Fits(width, height))
         frameBuffer.ClearPixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
 }
 
 void FrameOutput::SetWindowId(uint64_t windowId)
 {
+    mainThread.Check();
     if (frameBuffer.IsMapped())
         frameBuffer.Header().SetWindowId(windowId);
 }
 
 bool FrameOutput::Announce()
 {
+    mainThread.Check();
     if (!changed)
         return false;
     changed = false;

@@ -3,6 +3,7 @@
 #include "FrameBuffer.h"
 #include "IpcEvent.h"
 #include "SharedFrameBuffer.h"
+#include "ThreadAffinity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ struct PixelBlock {
 // The player's end of the host's frame buffer: attaches it, takes and
 // releases its lock, writes pictures into it and announces them. A picture
 // is announced once: a signal goes to the host only when the pixels changed
-// since the last one. Main thread only.
+// since the last one. Main thread, which makes the player.
 class FrameOutput {
 public:
     // Opens the frame-signal queue (when named) and attaches the frame
@@ -51,6 +52,7 @@ public:
     bool Announce();
 
 private:
+    const ThreadAffinity mainThread;
     SharedFrameBuffer frameBuffer;
     IpcEventPoster poster;
     bool changed = false;

@@ -1,6 +1,5 @@
 #include "PluginManager.h"
 
-#include "CompositingMode.h"
 #include "KestuWindowManager.h"
 #include "ScriptPlayerBridge.h"
 
@@ -16,53 +15,50 @@ PluginManager* PluginManager::GetInstance()
     return &instance;
 }
 
-PluginManager::PluginManager() : useXComposite(UseXCompositeFromEnvironment()), scriptPlayer(*this)
+PluginManager::PluginManager() : scriptPlayer(*this)
 {
     scriptHost.SetPlayer(&scriptPlayer);
 }
 
-PluginManager::~PluginManager()
-{
-    OSGK::SetElementListener(nullptr);
-    OSGK::SetElementPictureSink(nullptr);
-}
+PluginManager::~PluginManager() = default;
 
 bool PluginManager::HandleEvents()
 {
     mainThread.Check();
-    if (ending != Ending::None)
+    if (host.IsEnding())
         return false;
-    RenderWidgets();
-    if (preloaderBrowser)
-        RenderPreloader();
+    painter.Tick();
     return true;
+}
+
+void PluginManager::AfterMainIteration()
+{
+    mainThread.Check();
+    browsers.CollectRetired();
+    painter.PaintIfPageChanged();
 }
 
 void PluginManager::SignalQuit()
 {
-    SendEvent(protocol::EventType::End);
-    ending = Ending::Quit;
-    if (commandReader)
-        commandReader->RequestStop();
+    host.Quit();
 }
 
 void PluginManager::Finish()
 {
     mainThread.Check();
-    if (ending == Ending::Quit)
+    if (host.QuitRequested())
         scriptHost.JSClose();
     DeInit();
 }
 
 void PluginManager::DeInit()
 {
-    if (mainBrowser) {
-        NavigateMainBrowserToBlank();
+    if (browsers.Main()) {
+        browsers.NavigateMainToBlank();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (commandReader)
-        commandReader->Stop();
-    DeleteMainBrowser();
+    host.StopReading();
+    browsers.DeleteMain();
     scriptHost.DeInit();
     DetachFrameBuffer();
     curl_global_cleanup();
@@ -77,29 +73,68 @@ void PluginManager::DetachFrameBuffer()
     frameOutput.Detach();
 }
 
-BrowserWrapper* PluginManager::GetBrowser()
-{
-    return &scriptHost;
-}
-
 OSGK::Browser* PluginManager::GetPageBrowser()
 {
-    return mainBrowser;
+    return browsers.Main();
 }
 
 const char* PluginManager::GetUserAgent()
 {
-    return userAgent.c_str();
+    return browsers.UserAgent();
 }
 
 bool PluginManager::IsRenderBrowser()
 {
-    return renderBrowser;
+    return painter.IsRenderBrowser();
+}
+
+void PluginManager::SetRenderBrowser(bool on)
+{
+    painter.SetRenderBrowser(on);
+}
+
+bool PluginManager::LockImageRender()
+{
+    return frameOutput.Lock();
+}
+
+void PluginManager::UnlockImageRender()
+{
+    frameOutput.Unlock();
+}
+
+uint8_t* PluginManager::GetImageRenderAddress() const
+{
+    return frameOutput.Pixels();
+}
+
+// Called after pixels were written through the window manager's surface.
+void PluginManager::PostImageUpdated()
+{
+    frameOutput.MarkChanged();
+    frameOutput.Announce();
+}
+
+bool PluginManager::LockRegion()
+{
+    return LockImageRender();
+}
+
+void PluginManager::UnlockRegion(bool updated)
+{
+    if (updated)
+        PostImageUpdated();
+    UnlockImageRender();
 }
 
 std::string PluginManager::GetURL() const
 {
-    return url;
+    return page.url;
+}
+
+std::string PluginManager::RunInBrowser(const std::string& code)
+{
+    return browsers.RunInPage(code);
 }
 
 std::string PluginManager::GetParam(const std::string& name)
@@ -110,7 +145,7 @@ std::string PluginManager::GetParam(const std::string& name)
 void PluginManager::NewWindow(KestuWindow* window)
 {
     scriptHost.JSNewWindow(window);
-    WatchForSettledWindows();
+    chooser.WatchForSettledWindows();
 }
 
 void PluginManager::PreCreateWindow(KestuWindow* window)

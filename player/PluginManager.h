@@ -1,44 +1,45 @@
 #pragma once
 
-#include "osgk/BrowserEventCallback.h"
 #include "BrowserWrapper.h"
+#include "CommandDispatcher.h"
+#include "ControlScriptLoader.h"
 #include "CookieJar.h"
-#include "CommandQueue.h"
-#include "CommandReader.h"
-#include "ElementWindows.h"
+#include "DocumentLifecycle.h"
 #include "FrameOutput.h"
+#include "HostLink.h"
 #include "IKestuWindowsListener.h"
 #include "IRegionLocker.h"
-#include "IpcEvent.h"
-#include "PageEngine.h"
-#include "PageProcessEnds.h"
-#include "PlayerSelection.h"
+#include "PageBrowsers.h"
+#include "PagePainter.h"
+#include "PageSettings.h"
+#include "PlayedPage.h"
+#include "PlayerChooser.h"
 #include "Protocol.h"
 #include "ScriptPlayerBridge.h"
 #include "StatusEvents.h"
 #include "ThreadAffinity.h"
 
 #include <glib.h>
+#include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace OSGK {
 class Browser;
 }
 class KestuWindow;
-class KestuWindowManager;
 class StartupParameters;
 
-// The player: start-up, the host's commands, status events to the host, and
-// the frames it composes into the host's shared frame buffer.
-class PluginManager : public BrowserEventCallback, public IKestuWindowsListener, public IRegionLocker {
+// The player's façade. It makes the player's parts, each with what it
+// needs, runs start-up and teardown, and forwards to the parts the calls of
+// main and the main loop, of the control script (ScriptPlayerBridge), of
+// the window registry and of the copy routine and the drawing interposer,
+// which bind to its members by name. Main thread, which makes the player,
+// but for SignalQuit and SendEventToHost (any thread).
+class PluginManager : public IKestuWindowsListener, public IRegionLocker {
 public:
     static PluginManager* GetInstance();
     ~PluginManager() override;
@@ -46,21 +47,6 @@ public:
     void UnlockRegion(bool updated) override;
     void NewWindow(KestuWindow* window) override;
     void PreCreateWindow(KestuWindow* window) override;
-
-    // Page events of the page browser.
-    void OnDocumentLoading() override;
-    void OnDocumentLoaded() override;
-    void OnURLLoading(const char* url) override;
-    void OnURLLoaded(const char* url, int status) override;
-    void OnPageLoadError(int code) override;
-    void OnPageProcessEnded() override;
-    static gboolean DocumentLoadingTimerCallback(gpointer data);
-    static gboolean DocumentLoadedTimerCallback(gpointer data);
-
-    // Picking the plug-in window that shows the video.
-    void ChooseBestPlayer();
-    static gboolean VerifyPlayingWidgetTimerCallback(gpointer data);
-    static gboolean SettleTickCallback(gpointer data);
 
     void Init(int count, const char* const* names, const char* const* values);
     // One tick of the main loop; false ends the loop (after a quit request or
@@ -74,7 +60,6 @@ public:
     void Finish();
     void DeInit();
 
-    BrowserWrapper* GetBrowser();
     OSGK::Browser* GetPageBrowser();
     const char* GetUserAgent();
     bool IsRenderBrowser();
@@ -91,10 +76,6 @@ public:
     std::string GetCookie();
     std::string SetCookie(const std::string& text);
 
-    // Commands from the host.
-    // False for "STOP".
-    bool ProcessCommand(const std::string& line);
-
     // Status events to the host.
     void SendEventToHost(const std::string& text);
     void PlaybackPaused();
@@ -110,17 +91,13 @@ public:
     void SetCanSkip(bool on);
     void SetCanSetVolume(bool on);
 
-    // The frame buffer.
+    void SetRenderBrowser(bool on);
+
+    // The frame buffer, for the copy routine and the drawing interposer.
     bool LockImageRender();
     void UnlockImageRender();
     uint8_t* GetImageRenderAddress() const;
     void PostImageUpdated();
-    void ForceRender();
-    void SetRenderBrowser(bool on);
-    void RenderWidgets();
-    void RenderPreloader();
-    static gboolean PaintBrowserMainTimerCallback(gpointer data);
-    static gboolean ExpireTimersTimerCallback(gpointer data);
 
 private:
     PluginManager();
@@ -137,126 +114,36 @@ private:
     std::string BuildDefaultPreloaderUrl() const;
     std::string ParamOrEmpty(const char* name) const;
     void AnnounceStart();
-    void StartCommandReader();
-    void StartIdleInputWatch();
+    static gboolean ExpireTimersTimerCallback(gpointer data);
 
-    // Engine seams, filled in by the page engine.
-    void LoadDomainActions(const std::string& source);
-    void StartEngine();
-    void StartPreloaderBrowser();
+    // The host's cookie file (with the script's "useKestuCookies") and the
+    // player's jar into the page.
     void ImportCookies();
-    void ApplyBrowserPreferences();
-    void ReadUserAgent();
-    void NavigateBrowsers(const std::string& preloaderUrl);
-    void NavigateMainBrowserToBlank();
-    void InvalidateMainBrowser();
-    void DeleteMainBrowser();
-    void DeletePreloaderBrowser();
-    bool BrowserHasNewPixels(OSGK::Browser* browser);
-    const uint8_t* LockBrowserPixels(OSGK::Browser* browser);
-    // The size of the pixels LockBrowserPixels hands out.
-    void BrowserPixelSize(OSGK::Browser* browser, int& width, int& height);
-    void UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels);
 
-    // The page painter.
-    int PaintIntervalMs() const;
-    bool PagePaintDue();
-
-    // Commands.
-    void DeliverKey(const std::string& line, int code);
-    void DeliverClick(const std::string& line, int x, int y);
-    void DeliverMove(const std::string& line, int x, int y);
-    void RaiseScriptEvent(const std::string& line, const protocol::Command& command);
-    void OnCommandSilence();
-    // On the reader thread: the host is gone. The main loop is woken to end
-    // and tear down; should it not return within kEndFallback, the process
-    // ends from here without the teardown.
-    void EndWithoutHost();
-
-    // Frames.
     void SendEvent(protocol::EventType type, int32_t value = 0, int32_t second = 0);
-    std::vector<KestuWindow*> WindowsToCompose(KestuWindowManager* manager) const;
-    void RecordShownWindow(KestuWindow* window);
-    void PaintBrowserMain();
-    bool WritePixelsToFrame(const PixelBlock& block);
-    PixelBlock PageAtBrowserSize(const PixelBlock& page);
-    void ShowPageInMainWindow(const PixelBlock& page);
     void DetachFrameBuffer();
 
-    // The page's document.
-    void DocumentLoaded();
-    void LoadPageNamedScript();
-    void RestartPaintTimer(guint intervalMs);
-    void RemoveVerifyTimer();
-    static gboolean ReloadPageCallback(gpointer data);
-
-    // Selection.
-    void ShowChosenWindow(KestuWindow* chosen, KestuWindow* active);
-    bool ScriptLeavesChoiceToPlayer();
-    bool ChoiceWaitsForVideo(const KestuWindow* active);
-    player_selection::Choice SelectWindow(const std::vector<KestuWindow*>& windows, KestuWindow* active);
-    void WatchForSettledWindows();
-    bool SettleTick();
-
-    // Everything but OnCommandSilence and EndWithoutHost (the
-    // command reader thread) and SendEventToHost (either) runs on the main
-    // thread, which makes the player.
-    ThreadAffinity mainThread;
+    const ThreadAffinity mainThread;
     StatusEvents statusEvents{STDOUT_FILENO};
     CookieJar cookieJar;
-    std::string url;
     std::string ipcName;
-    // Why the main loop is to end: set by the command reader thread or a
-    // command, read by the main thread.
-    enum class Ending { None, Quit, HostGone };
-    std::atomic<Ending> ending{Ending::None};
-    bool documentLoaded = false;
-    bool actionsLoaded = false;
-    bool renderBrowser = false;
-    bool autoChoosePlayer = true;
     bool earlyTimers = false;
-    int browserWidth = 1280;
-    int browserHeight = 720;
-    int preloaderWidth = 640;
-    int preloaderHeight = 360;
-    // The page at browserWidth × browserHeight, when the control script has
-    // resized it to another size.
-    std::vector<uint8_t> pageAtBrowserSize;
-    bool contentRendered = false;
     key_t semKey = -1;
     size_t frameFileSize = 0;
     std::string frameFilePath;
     FrameOutput frameOutput;
-    // The frame geometry of the last ConfigChange.
-    int frameWidth = 0;
-    int frameHeight = 0;
-    guint verifyTimer = 0;
-    guint settleTimer = 0;
-    player_selection::SettleClock settleClock{player_selection::kSettleMicroseconds};
-    // The serial of the window the player chose itself last (0: none).
-    uint64_t automaticChoice = 0;
-    guint paintTimer = 0;
     guint expireTimer = 0;
-    guint docLoadedTimer = 0;
-    guint docLoadingTimer = 0;
-    bool useXComposite;
     ScriptPlayerBridge scriptPlayer;
     BrowserWrapper scriptHost;
-    ElementWindows elementWindows;
-    PageEngine pageEngine;
-    OSGK::Browser* mainBrowser = nullptr;
-    OSGK::Browser* preloaderBrowser = nullptr;
-    std::string userAgent;
-    bool browserMode = false;
-    // When the page pixels were last copied (monotonic microseconds).
-    gint64 lastPagePaint = 0;
-    // A page whose engine process ends more often than this is not loaded
-    // again: the playback ends instead of restarting the engine for ever.
-    static constexpr size_t kMostPageProcessEnds = 3;
-    static constexpr gint64 kPageProcessEndsWindowMicroseconds = 60 * G_USEC_PER_SEC;
-    PageProcessEnds pageProcessEnds{kMostPageProcessEnds, kPageProcessEndsWindowMicroseconds};
-    int browserFps = 10;
+    PageBrowsers browsers;
+    PlayedPage page;
+    PageSettings pageSettings;
+    PagePainter painter{frameOutput, browsers, page, pageSettings, statusEvents};
+    ControlScriptLoader controlScripts{scriptHost};
+    PlayerChooser chooser{scriptHost, page, controlScripts, painter};
+    DocumentLifecycle document{scriptHost, page, browsers, painter, chooser, controlScripts,
+                               {[this] { return host.IsEnding(); }, [this] { SignalQuit(); }}};
+    CommandDispatcher dispatcher{scriptHost, [this] { SignalQuit(); }};
+    HostLink host{statusEvents, cookieJar, [this](const std::string& line) { dispatcher.Run(line); }};
     std::map<std::string, std::string> params;
-    CommandQueue commands{[this](const std::string& line) { ProcessCommand(line); }};
-    std::unique_ptr<CommandReader> commandReader;
 };

@@ -1,9 +1,5 @@
 #include "PluginManager.h"
 
-#include "KestuWindowManager.h"
-
-#include <cstdio>
-
 using protocol::EventType;
 
 void PluginManager::SendEventToHost(const std::string& text)
@@ -43,7 +39,7 @@ void PluginManager::SetDuration(int duration)
 
 void PluginManager::ModeChange(int mode)
 {
-    browserMode = mode == 1;
+    dispatcher.SetBrowsing(mode == 1);
     SendEvent(EventType::Mode, mode);
 }
 
@@ -62,27 +58,7 @@ void PluginManager::SetCanSetVolume(bool on)
     SendEvent(EventType::CanSetVolume, on);
 }
 
-// The frame pixels take the new geometry and are cleared. The host reads
-// the size from the event, so a size that does not fit the frame buffer is
-// neither set up nor announced (false); the preloader, whose picture the
-// frame no longer holds, is stopped either way.
 bool PluginManager::ConfigChange(int width, int height)
 {
-    if (!frameOutput.Fits(width, height)) {
-        std::fprintf(stderr, "CONFIG %d %d refused: it does not fit the frame buffer\n", width, height);
-        if (preloaderBrowser)
-            DeletePreloaderBrowser();
-        return false;
-    }
-    if (preloaderBrowser && (width != preloaderWidth || height != preloaderHeight))
-        DeletePreloaderBrowser();
-    const bool locked = LockImageRender();
-    KestuWindowManager::GetInstance()->SetGlobalSurface(GetImageRenderAddress(), width * 4, height);
-    frameWidth = width;
-    frameHeight = height;
-    frameOutput.Clear(width, height);
-    SendEvent(EventType::Config, width, height);
-    if (locked)
-        UnlockImageRender();
-    return true;
+    return painter.ConfigChange(width, height);
 }

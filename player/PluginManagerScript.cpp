@@ -1,20 +1,10 @@
-// The player's side of the control script: the site lookup, and the cookie
-// jar that the script's requests and cookie functions share.
+// The cookie jar that the page, the control script's requests and its cookie
+// functions share.
 #include "PluginManager.h"
 
-#include "DomainActions.h"
 #include "UrlText.h"
 
 #include <unistd.h>
-
-void PluginManager::LoadDomainActions(const std::string& source)
-{
-    if (actionsLoaded)
-        return;
-    const std::string page = source.empty() ? url : source;
-    actionsLoaded = domain_actions::Load(
-        page, [this](const std::string& location) { return scriptHost.InitActions(location.c_str()); });
-}
 
 // The jar of this process, with the cookies the host gave for the page.
 void PluginManager::PrepareCookieJar()
@@ -24,6 +14,13 @@ void PluginManager::PrepareCookieJar()
     const auto cookies = params.find("ks-cookie");
     if (cookies != params.end())
         cookieJar.Preset(cookies->second, GetDomain(""));
+}
+
+void PluginManager::ImportCookies()
+{
+    const std::string importedJar = url_text::URLDecode(GetParam("ks-cookiejar"));
+    const bool useImported = !importedJar.empty() && scriptHost.GetBoolKestuProp("useKestuCookies", false);
+    browsers.ImportCookies(useImported ? importedJar : "", GetCookieJar());
 }
 
 void PluginManager::RemoveCookieJar()
@@ -38,7 +35,7 @@ std::string PluginManager::GetCookieJar() const
 
 std::string PluginManager::GetDomain(const std::string& u) const
 {
-    return url_text::GetDomain(u.empty() ? url : u);
+    return url_text::GetDomain(u.empty() ? page.url : u);
 }
 
 std::string PluginManager::GetCookie()

@@ -32,22 +32,23 @@ void SetNonBlocking(int fd)
 
 void PluginManager::Init(int count, const char* const* names, const char* const* values)
 {
+    mainThread.Check();
     SetNonBlocking(STDIN_FILENO);
     const StartupParameters parameters = RecordParameters(count, names, values);
     const std::optional<std::string>& jsActions = parameters.JsActions();
     const bool hasSource = parameters.Source().has_value();
     scriptHost.Init(jsActions ? jsActions->c_str() : nullptr);
     if (hasSource && (!jsActions || jsActions->empty()))
-        LoadDomainActions(url);
-    if (hasSource && actionsLoaded) {
-        url = scriptHost.RewriteSrc(url);
-        params["src"] = url;
+        controlScripts.LoadForSite(page.url);
+    if (hasSource && controlScripts.IsLoaded()) {
+        page.url = scriptHost.RewriteSrc(page.url);
+        params["src"] = page.url;
     }
-    autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
+    chooser.ReadAutoChoose();
     earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
 
     if (!AttachFrameBuffer()) {
-        StartIdleInputWatch();
+        host.WatchForEndOfInput();
         return;
     }
     PrepareCookieJar();
@@ -56,28 +57,33 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
 
     ReadBrowserSettings();
     EnterEngineDirectory();
-    StartEngine();
+    const bool keepProfile = !scriptHost.GetBoolKestuProp("disableProfile", false);
+    browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, keepProfile,
+                   [this](const std::string& reason) {
+                       std::fprintf(stderr, "%s\n", reason.c_str());
+                       SignalQuit();
+                   });
     CreateMainWindow();
-    preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", preloaderWidth);
-    preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", preloaderHeight);
-    StartPreloaderBrowser();
+    pageSettings.preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", pageSettings.preloaderWidth);
+    pageSettings.preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", pageSettings.preloaderHeight);
+    browsers.StartPreloader(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     ImportCookies();
-    ApplyBrowserPreferences();
+    browsers.ApplyPreferences();
 
     const std::string preloaderUrl = scriptHost.GetStringKestuProp("preloader", BuildDefaultPreloaderUrl());
     if (preloaderUrl.empty())
-        ConfigChange(browserWidth, browserHeight);
+        ConfigChange(pageSettings.browserWidth, pageSettings.browserHeight);
     else
-        ConfigChange(preloaderWidth, preloaderHeight);
+        ConfigChange(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     scriptHost.JSInitialize();
-    ReadUserAgent();
+    browsers.ReadUserAgent();
 
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     manager->RegisterListener(this);
     manager->SetGlobalLocker(this);
     AnnounceStart();
-    NavigateBrowsers(preloaderUrl);
-    StartCommandReader();
+    browsers.Navigate(page.url, preloaderUrl, &document);
+    host.StartReading(kSilenceLimit);
 }
 
 // Command-line parameters first, then those handed over privately; the
@@ -95,7 +101,7 @@ StartupParameters PluginManager::RecordParameters(int count, const char* const* 
 
     params = parameters.Values();
     if (parameters.Source())
-        url = *parameters.Source();
+        page.url = *parameters.Source();
     semKey = parameters.SemaphoreKey();
     frameFilePath = parameters.FramePath();
     frameFileSize = parameters.FrameSize();
@@ -113,23 +119,22 @@ bool PluginManager::AttachFrameBuffer()
 
 void PluginManager::InstallTimers()
 {
-    commands.Poll(50);
     expireTimer = g_timeout_add(100, ExpireTimersTimerCallback, this);
 }
 
 gboolean PluginManager::ExpireTimersTimerCallback(gpointer data)
 {
     PluginManager* manager = static_cast<PluginManager*>(data);
-    if (manager->documentLoaded || manager->earlyTimers)
+    if (manager->page.documentLoaded || manager->earlyTimers)
         manager->scriptHost.ExpireTimers();
     return TRUE;
 }
 
 void PluginManager::ReadBrowserSettings()
 {
-    browserFps = scriptHost.GetIntKestuProp("browserFps", browserFps);
-    browserWidth = scriptHost.GetIntKestuProp("browserWidth", browserWidth);
-    browserHeight = scriptHost.GetIntKestuProp("browserHeight", browserHeight);
+    pageSettings.browserFps = scriptHost.GetIntKestuProp("browserFps", pageSettings.browserFps);
+    pageSettings.browserWidth = scriptHost.GetIntKestuProp("browserWidth", pageSettings.browserWidth);
+    pageSettings.browserHeight = scriptHost.GetIntKestuProp("browserHeight", pageSettings.browserHeight);
 }
 
 void PluginManager::EnterEngineDirectory()
@@ -143,7 +148,7 @@ void PluginManager::EnterEngineDirectory()
 void PluginManager::CreateMainWindow()
 {
     KestuWindow* mainWindow = new KestuWindow();
-    mainWindow->Create(0, 0, browserWidth, browserHeight);
+    mainWindow->Create(0, 0, pageSettings.browserWidth, pageSettings.browserHeight);
     KestuWindowManager::GetInstance()->SetMainWindow(mainWindow);
 }
 
@@ -160,7 +165,7 @@ std::string PluginManager::BuildDefaultPreloaderUrl() const
     char directory[PATH_MAX];
     const std::string cwd = getcwd(directory, sizeof directory) ? directory : "";
     return "file://" + cwd + "/../../preloader.html?title=" + URLEncode(ParamOrEmpty("ks-title")) +
-           "&url=" + URLEncode(url) + "&lang=" + ParamOrEmpty("ks-lang") +
+           "&page.url=" + URLEncode(page.url) + "&lang=" + ParamOrEmpty("ks-lang") +
            "&show=" + URLEncode(ParamOrEmpty("ks-show")) + "&season=" + ParamOrEmpty("ks-season") +
            "&episode=" + ParamOrEmpty("ks-episode") + "&plot=" + URLEncode(ParamOrEmpty("ks-plot")) +
            "&plot2=" + URLEncode(ParamOrEmpty("ks-plot2")) + "&studio=" + URLEncode(ParamOrEmpty("ks-studio")) +
@@ -174,26 +179,4 @@ void PluginManager::AnnounceStart()
     const std::string start = protocol::FormatEvent(startEvent);
     (void)!write(STDERR_FILENO, start.data(), start.size());
     SendEventToHost(start);
-}
-
-void PluginManager::StartCommandReader()
-{
-    CommandReader::Handlers handlers;
-    handlers.lines = [this](std::vector<std::string>&& lines) { commands.Queue(std::move(lines)); };
-    handlers.endOfInput = [this] { EndWithoutHost(); };
-    handlers.silence = [this] { OnCommandSilence(); };
-    commandReader.reset(new CommandReader(STDIN_FILENO, kSilenceLimit, std::move(handlers)));
-    commandReader->Start();
-}
-
-// Without a frame buffer the player takes no commands, but still ends when
-// its host closes the command pipe.
-void PluginManager::StartIdleInputWatch()
-{
-    CommandReader::Handlers handlers;
-    handlers.lines = [](std::vector<std::string>&&) {};
-    handlers.endOfInput = [this] { EndWithoutHost(); };
-    handlers.silence = [] {};
-    commandReader.reset(new CommandReader(STDIN_FILENO, std::chrono::milliseconds(0), std::move(handlers)));
-    commandReader->Start();
 }

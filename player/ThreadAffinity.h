@@ -1,15 +1,29 @@
 #pragma once
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
-// Records the thread that made its owner and, in debug builds, checks that
-// the owner's thread-bound members are called on that thread only.
+// Records the thread that made its owner and, where the build turns thread
+// checks on (KESTU_THREAD_CHECKS: every build but a release build), checks
+// that the owner's thread-bound members are called on that thread only; a
+// call from another thread ends the process with a message.
 class ThreadAffinity {
 public:
     ThreadAffinity() : owner(std::this_thread::get_id()) {}
 
-    void Check() const { assert(std::this_thread::get_id() == owner && "called on a thread that does not own this"); }
+    // The caller's name goes into the message.
+    void Check(const char* caller = __builtin_FUNCTION()) const
+    {
+#ifdef KESTU_THREAD_CHECKS
+        if (std::this_thread::get_id() != owner) {
+            std::fprintf(stderr, "%s was called on a thread that does not own it\n", caller);
+            std::abort();
+        }
+#else
+        (void)caller;
+#endif
+    }
 
 private:
     const std::thread::id owner;

@@ -104,15 +104,25 @@ kestu.onDocumentLoaded = function () {
     EXPECT_TRUE(player.WaitForLog("typed [ab][keydown]"));
 }
 
-// The page's own address is notified as its resources' are.
+// The page's own address is notified as its resources' are, and what loaded
+// before the document's load event is notified before onDocumentLoaded.
 TEST(PlayerScriptCalls, TheDocumentItselfIsNotified)
 {
     LocalHttpServer server;
     server.Route("/page.html", Page("<html><body><img src='/picture.png'></body></html>"));
-    PagePlayer player(server, std::string(kLoggingScript) +
-                                  "kestu.onNotifyUrl = function (url) { kestu.log('notified ' + url); };");
+    PagePlayer player(server, std::string(kLoggingScript) + R"(
+var notified = [];
+function seen(path) {
+  return notified.some(function (url) { return url.indexOf(path) >= 0; });
+}
+kestu.onNotifyUrl = function (url) { notified.push(url); kestu.log('notified ' + url); };
+kestu.onDocumentLoaded = function () {
+  kestu.log('loaded: page ' + seen('/page.html') + ', picture ' + seen('/picture.png'));
+};
+)");
     EXPECT_TRUE(player.WaitForLog("notified " + server.Url("/picture.png")));
     EXPECT_TRUE(player.WaitForLog("notified " + server.Url("/page.html")));
+    EXPECT_TRUE(player.WaitForLog("loaded: page true, picture true"));
 }
 
 // Time spent waiting for the page within its own limit does not count

@@ -1,17 +1,18 @@
-// The plug-in window that looks like the video player becomes the picture:
-// once the page has loaded, as soon as the window a choice would take has
-// settled, and every 2 seconds (the verify timer) while the choice is open.
-#include "PluginManager.h"
+#include "PlayerChooser.h"
 
+#include "BrowserWrapper.h"
+#include "ControlScriptLoader.h"
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
-#include "PlayerSelection.h"
+#include "PagePainter.h"
+#include "PlayedPage.h"
 #include "WindowLifetimes.h"
 
 #include <string>
 
 namespace {
 
+constexpr guint kVerifyIntervalMs = 2000;
 // The page is still painted, but rarely, once a video window is shown.
 constexpr guint kPaintIntervalAfterChoiceMs = 3000;
 // How often the settle watch looks at the windows: the page reports its
@@ -29,15 +30,53 @@ std::string SettleState(const KestuWindow& window)
 
 } // namespace
 
-gboolean PluginManager::VerifyPlayingWidgetTimerCallback(gpointer data)
+PlayerChooser::PlayerChooser(BrowserWrapper& scriptHost, const PlayedPage& page, ControlScriptLoader& controlScripts,
+                             PagePainter& painter)
+    : scriptHost(scriptHost), page(page), controlScripts(controlScripts), painter(painter)
 {
-    static_cast<PluginManager*>(data)->ChooseBestPlayer();
+}
+
+PlayerChooser::~PlayerChooser()
+{
+    RemoveVerifyTimer();
+    if (settleTimer)
+        g_source_remove(settleTimer);
+}
+
+void PlayerChooser::ReadAutoChoose()
+{
+    mainThread.Check();
+    autoChoosePlayer = scriptHost.GetBoolKestuProp("autoChoosePlayer", true);
+}
+
+void PlayerChooser::StartLooking()
+{
+    mainThread.Check();
+    RemoveVerifyTimer();
+    verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyTimerCallback, this);
+    // The settle time counts from here: what the control script did to the
+    // loaded page (a click on a poster) is given time to show.
+    settleClock.Restart();
+    WatchForSettledWindows();
+}
+
+void PlayerChooser::RemoveVerifyTimer()
+{
+    if (verifyTimer)
+        g_source_remove(verifyTimer);
+    verifyTimer = 0;
+}
+
+gboolean PlayerChooser::VerifyTimerCallback(gpointer data)
+{
+    static_cast<PlayerChooser*>(data)->ChooseBestPlayer();
     return TRUE;
 }
 
-void PluginManager::ChooseBestPlayer()
+void PlayerChooser::ChooseBestPlayer()
 {
-    if (!autoChoosePlayer || !documentLoaded)
+    mainThread.Check();
+    if (!autoChoosePlayer || !page.documentLoaded)
         return;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     KestuWindow* current = manager->GetActiveWindow();
@@ -53,14 +92,14 @@ void PluginManager::ChooseBestPlayer()
         return;
     const uint64_t chosenSerial = window_lifetimes::SerialOf(choice.window);
     const uint64_t activeSerial = window_lifetimes::SerialOf(active);
-    if (!actionsLoaded && !choice.source.empty())
-        LoadDomainActions(choice.source);
+    if (!controlScripts.IsLoaded() && !choice.source.empty())
+        controlScripts.LoadForSite(choice.source);
     if (window_lifetimes::SerialOf(choice.window) != chosenSerial)
         return;
     ShowChosenWindow(choice.window, active && window_lifetimes::SerialOf(active) == activeSerial ? active : nullptr);
 }
 
-void PluginManager::ShowChosenWindow(KestuWindow* chosen, KestuWindow* active)
+void PlayerChooser::ShowChosenWindow(KestuWindow* chosen, KestuWindow* active)
 {
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     chosen->SetCrop(manager->GetDefaultCropLeft(), manager->GetDefaultCropTop(), manager->GetDefaultCropRight(),
@@ -70,17 +109,17 @@ void PluginManager::ShowChosenWindow(KestuWindow* chosen, KestuWindow* active)
     chosen->SetActive(true);
     chosen->SetFocus(true);
     automaticChoice = window_lifetimes::SerialOf(chosen);
-    SetRenderBrowser(false);
+    painter.SetRenderBrowser(false);
     if (scriptHost.GetBoolKestuProp("autoChooseChangeConfig", true))
-        ConfigChange(chosen->GetWidth(), chosen->GetHeight());
+        painter.ConfigChange(chosen->GetWidth(), chosen->GetHeight());
     const bool repeat = scriptHost.GetBoolKestuProp("autoChooseRepeat", false);
-    RestartPaintTimer(kPaintIntervalAfterChoiceMs);
+    painter.PaintEvery(kPaintIntervalAfterChoiceMs);
     if (!repeat && !ChoiceWaitsForVideo(chosen))
         RemoveVerifyTimer();
 }
 
 // A script that sets either property, to any value, steers the choice itself.
-bool PluginManager::ScriptLeavesChoiceToPlayer()
+bool PlayerChooser::ScriptLeavesChoiceToPlayer()
 {
     for (const char* name : {"autoChooseRepeat", "autoChoosePlayer"})
         if (scriptHost.GetBoolKestuProp(name, false) == scriptHost.GetBoolKestuProp(name, true))
@@ -91,31 +130,29 @@ bool PluginManager::ScriptLeavesChoiceToPlayer()
 // The player's own choice of a window that is not a VIDEO (an advertisement
 // slot, while a lazy player has not made its VIDEO yet) stays open to a VIDEO
 // candidate; a window the script activated itself is left alone.
-bool PluginManager::ChoiceWaitsForVideo(const KestuWindow* active)
+bool PlayerChooser::ChoiceWaitsForVideo(const KestuWindow* active)
 {
     return active && window_lifetimes::SerialOf(active) == automaticChoice &&
            !player_selection::IsVideoElement(*active) && ScriptLeavesChoiceToPlayer();
 }
 
-player_selection::Choice PluginManager::SelectWindow(const std::vector<KestuWindow*>& windows, KestuWindow* active)
+player_selection::Choice PlayerChooser::SelectWindow(const std::vector<KestuWindow*>& windows, KestuWindow* active)
 {
     if (ScriptLeavesChoiceToPlayer())
-        return player_selection::ChooseWindowPreferringVideo(windows, active, url);
-    return player_selection::ChooseWindow(windows, active, url);
+        return player_selection::ChooseWindowPreferringVideo(windows, active, page.url);
+    return player_selection::ChooseWindow(windows, active, page.url);
 }
 
-// Once the page has loaded, the windows are looked at every tick; when the
-// window a choice would take has stayed the same for the settle time, it is
-// taken without waiting for the verify timer.
-void PluginManager::WatchForSettledWindows()
+void PlayerChooser::WatchForSettledWindows()
 {
-    if (documentLoaded && !settleTimer)
+    mainThread.Check();
+    if (page.documentLoaded && !settleTimer)
         settleTimer = g_timeout_add(kSettleTickMs, SettleTickCallback, this);
 }
 
-gboolean PluginManager::SettleTickCallback(gpointer data)
+gboolean PlayerChooser::SettleTickCallback(gpointer data)
 {
-    PluginManager* self = static_cast<PluginManager*>(data);
+    PlayerChooser* self = static_cast<PlayerChooser*>(data);
     if (self->SettleTick())
         return G_SOURCE_CONTINUE;
     self->settleTimer = 0;
@@ -123,10 +160,10 @@ gboolean PluginManager::SettleTickCallback(gpointer data)
 }
 
 // False when the watch has nothing left to do: the choice is final, or the
-// control script has taken it. A new window starts the watch again.
-bool PluginManager::SettleTick()
+// control script has taken it.
+bool PlayerChooser::SettleTick()
 {
-    if (!autoChoosePlayer || !documentLoaded || verifyTimer == 0)
+    if (!autoChoosePlayer || !page.documentLoaded || verifyTimer == 0)
         return false;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     std::string state;

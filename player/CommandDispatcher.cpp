@@ -1,22 +1,14 @@
-#include "PluginManager.h"
+#include "CommandDispatcher.h"
 
+#include "BrowserWrapper.h"
 #include "CommandTrace.h"
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
 #include "UrlCoding.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 using protocol::CommandType;
 
 namespace {
-
-// How long the main thread has to tear down after the host has gone; the
-// kernel releases a frame lock that a process ended by this held (SEM_UNDO).
-constexpr std::chrono::seconds kEndFallback{3};
 
 // The first field of a text reply, decoded, without the '@' the host puts
 // before every text.
@@ -37,13 +29,14 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-bool PluginManager::ProcessCommand(const std::string& line)
+bool CommandDispatcher::Run(const std::string& line)
 {
+    mainThread.Check();
     const protocol::Command command = protocol::ParseCommand(line.c_str());
     switch (command.type) {
     case CommandType::Stop:
         TraceCommand(line, "SignalQuit");
-        SignalQuit();
+        stop();
         return false;
     case CommandType::Key:
         DeliverKey(line, command.value);
@@ -71,7 +64,7 @@ bool PluginManager::ProcessCommand(const std::string& line)
     return true;
 }
 
-void PluginManager::DeliverKey(const std::string& line, int code)
+void CommandDispatcher::DeliverKey(const std::string& line, int code)
 {
     KestuWindow* window = KestuWindowManager::GetInstance()->GetActiveWindow();
     TraceCommand(line, window ? "KeyDown, KeyUp" : "no active window");
@@ -81,7 +74,7 @@ void PluginManager::DeliverKey(const std::string& line, int code)
     window->KeyUp(code);
 }
 
-void PluginManager::DeliverClick(const std::string& line, int x, int y)
+void CommandDispatcher::DeliverClick(const std::string& line, int x, int y)
 {
     KestuWindow* window = KestuWindowManager::GetInstance()->GetActiveWindow();
     TraceCommand(line, window ? "MouseDown, MouseUp" : "no active window");
@@ -91,7 +84,7 @@ void PluginManager::DeliverClick(const std::string& line, int x, int y)
     window->MouseUp(x, y);
 }
 
-void PluginManager::DeliverMove(const std::string& line, int x, int y)
+void CommandDispatcher::DeliverMove(const std::string& line, int x, int y)
 {
     KestuWindow* window = KestuWindowManager::GetInstance()->GetActiveWindow();
     TraceCommand(line, window ? "MouseMove" : "no active window");
@@ -99,10 +92,10 @@ void PluginManager::DeliverMove(const std::string& line, int x, int y)
         window->MouseMove(x, y);
 }
 
-void PluginManager::RaiseScriptEvent(const std::string& line, const protocol::Command& command)
+void CommandDispatcher::RaiseScriptEvent(const std::string& line, const protocol::Command& command)
 {
     const bool back = command.value != 0;
-    const bool browse = browserMode;
+    const bool browse = browsing;
     switch (command.type) {
     case CommandType::Step:
         if (browse) {
@@ -154,29 +147,4 @@ void PluginManager::RaiseScriptEvent(const std::string& line, const protocol::Co
     default:
         break;
     }
-}
-
-// The host has been silent too long: it is taken to be gone.
-void PluginManager::OnCommandSilence()
-{
-    SendEvent(protocol::EventType::End);
-    statusEvents.Close();
-    EndWithoutHost();
-}
-
-void PluginManager::EndWithoutHost()
-{
-    ending = Ending::HostGone;
-    if (commandReader)
-        commandReader->RequestStop();
-    g_main_context_wakeup(nullptr);
-    // Copied: the fallback may outlive this object when the process is
-    // already returning from main.
-    const std::string jar = cookieJar.Path();
-    std::thread([jar] {
-        std::this_thread::sleep_for(kEndFallback);
-        if (!jar.empty())
-            unlink(jar.c_str());
-        _exit(0);
-    }).detach();
 }

@@ -1,8 +1,6 @@
-// The player's steps that need the page engine or the page itself.
+#include "PageBrowsers.h"
 
-#include "PluginManager.h"
-#include "UrlText.h"
-
+#include "CookieJar.h"
 #include "PageEngineSeam.h"
 #include "ProxySettings.h"
 #include "SoundOutput.h"
@@ -52,52 +50,51 @@ void SetProxyCredentials(OSGK::Browser* browser, const ProxySettings& proxy)
 
 } // namespace
 
-// The engine (profile directory from KESTU_CACHE_FOLDER unless the script's
-// "disableProfile") and mainBrowser of browserWidth × browserHeight.
-void PluginManager::StartEngine()
+PageBrowsers::~PageBrowsers()
 {
+    OSGK::SetElementListener(nullptr);
+    OSGK::SetElementPictureSink(nullptr);
+}
+
+void PageBrowsers::Start(int width, int height, bool keepProfile, PageMemoryCeiling::OnExceeded onMemoryExceeded)
+{
+    mainThread.Check();
     if (PageEngineTurnedOffByTestLibrary())
         return;
     QuietAudioSinksWithoutSoundOutput();
     KeepInterposerFromEngineProcesses();
     const char* cacheFolder = std::getenv("KESTU_CACHE_FOLDER");
-    const bool withProfile = cacheFolder && !scriptHost.GetBoolKestuProp("disableProfile", false);
-    if (!pageEngine.Start(withProfile ? cacheFolder : ""))
+    if (!pageEngine.Start(cacheFolder && keepProfile ? cacheFolder : ""))
         return;
-    pageEngine.WatchPageMemory([this](const std::string& reason) {
-        std::fprintf(stderr, "%s\n", reason.c_str());
-        SignalQuit();
-    });
+    pageEngine.WatchPageMemory(std::move(onMemoryExceeded));
     OSGK::SetElementListener(&elementWindows);
     OSGK::SetElementPictureSink(&elementWindows);
-    mainBrowser = pageEngine.NewBrowser(browserWidth, browserHeight);
+    mainBrowser = pageEngine.NewBrowser(width, height);
 }
 
-void PluginManager::StartPreloaderBrowser()
+void PageBrowsers::StartPreloader(int width, int height)
 {
-    preloaderBrowser = pageEngine.NewBrowser(preloaderWidth, preloaderHeight);
+    mainThread.Check();
+    preloaderBrowser = pageEngine.NewBrowser(width, height);
 }
 
-// The "ks-cookiejar" file (with the script's "useKestuCookies") and
-// cookieJarPath into mainBrowser.
-void PluginManager::ImportCookies()
+void PageBrowsers::ImportCookies(const std::string& importedJar, const std::string& ownJar)
 {
+    mainThread.Check();
     if (!mainBrowser)
         return;
     const CookieSink intoPage = [this](const std::string& domain, const std::string& name, const std::string& value,
                                        time_t expiry) {
         mainBrowser->SetCookie(domain.c_str(), name.c_str(), value.c_str(), static_cast<uint32_t>(expiry));
     };
-    const std::string importedJar = url_text::URLDecode(GetParam("ks-cookiejar"));
-    if (!importedJar.empty() && scriptHost.GetBoolKestuProp("useKestuCookies", false))
+    if (!importedJar.empty())
         LoadCookieFile(importedJar, intoPage);
-    LoadCookieFile(GetCookieJar(), intoPage);
+    LoadCookieFile(ownJar, intoPage);
 }
 
-// Preferences are global to the engine; they are set through both browsers
-// all the same, the main one first.
-void PluginManager::ApplyBrowserPreferences()
+void PageBrowsers::ApplyPreferences()
 {
+    mainThread.Check();
     if (mainBrowser)
         mainBrowser->SetConfig("general.useragent.override", kUserAgent);
     SetPagePreferences(mainBrowser);
@@ -111,76 +108,99 @@ void PluginManager::ApplyBrowserPreferences()
     SetProxyPreferences(preloaderBrowser, *proxy);
 }
 
-void PluginManager::ReadUserAgent()
+void PageBrowsers::ReadUserAgent()
 {
+    mainThread.Check();
     userAgent = mainBrowser ? mainBrowser->GetUserAgent() : std::string();
 }
 
-// Registers this manager for mainBrowser's events and loads url into it; the
-// preloader page into preloaderBrowser, or no preloader for an empty URL.
-void PluginManager::NavigateBrowsers(const std::string& preloaderUrl)
+void PageBrowsers::Navigate(const std::string& url, const std::string& preloaderUrl, BrowserEventCallback* events)
 {
+    mainThread.Check();
     if (mainBrowser) {
-        mainBrowser->RegisterBrowserEventsCallback(this);
+        mainBrowser->RegisterBrowserEventsCallback(events);
         if (!url.empty())
             mainBrowser->Navigate(url.c_str());
     }
     if (preloaderUrl.empty())
-        DeletePreloaderBrowser();
+        DeletePreloader();
     else if (preloaderBrowser)
         preloaderBrowser->Navigate(preloaderUrl.c_str());
 }
 
-void PluginManager::NavigateMainBrowserToBlank()
+void PageBrowsers::NavigateMainToBlank()
 {
+    mainThread.Check();
     if (mainBrowser)
         mainBrowser->Navigate("about:blank");
 }
 
-// The page's script result as text; "" without a page.
-std::string PluginManager::RunInBrowser(const std::string& code)
+void PageBrowsers::ReloadMain()
 {
-    return mainBrowser ? mainBrowser->EvaluateJavascript(code) : std::string();
+    mainThread.Check();
+    if (mainBrowser)
+        mainBrowser->Reload();
 }
 
-void PluginManager::InvalidateMainBrowser()
+void PageBrowsers::InvalidateMain()
 {
+    mainThread.Check();
     if (mainBrowser)
         mainBrowser->Invalidate();
 }
 
-void PluginManager::DeleteMainBrowser()
+std::string PageBrowsers::RunInPage(const std::string& code)
 {
+    mainThread.Check();
+    return mainBrowser ? mainBrowser->EvaluateJavascript(code) : std::string();
+}
+
+std::string PageBrowsers::MetaTag(const char* name)
+{
+    mainThread.Check();
+    return mainBrowser ? mainBrowser->GetMetaTag(name) : std::string();
+}
+
+void PageBrowsers::DeleteMain()
+{
+    mainThread.Check();
     OSGK::Browser* browser = mainBrowser;
     mainBrowser = nullptr;
     pageEngine.Delete(browser);
 }
 
-void PluginManager::DeletePreloaderBrowser()
+void PageBrowsers::DeletePreloader()
 {
+    mainThread.Check();
     OSGK::Browser* browser = preloaderBrowser;
     preloaderBrowser = nullptr;
     pageEngine.Delete(browser);
 }
 
-bool PluginManager::BrowserHasNewPixels(OSGK::Browser* browser)
+void PageBrowsers::CollectRetired()
+{
+    mainThread.Check();
+    pageEngine.CollectRetired();
+}
+
+bool PageBrowsers::HasNewPixels(OSGK::Browser* browser)
 {
     return browser && browser->IsDirty();
 }
 
-const uint8_t* PluginManager::LockBrowserPixels(OSGK::Browser* browser)
+const uint8_t* PageBrowsers::LockPixels(OSGK::Browser* browser)
 {
     return browser ? browser->LockData() : nullptr;
 }
 
-void PluginManager::BrowserPixelSize(OSGK::Browser* browser, int& width, int& height)
+void PageBrowsers::PixelSize(OSGK::Browser* browser, int& width, int& height)
 {
     width = height = 0;
     if (browser)
         browser->GetSize(width, height);
 }
 
-void PluginManager::UnlockBrowserPixels(OSGK::Browser* browser, const uint8_t* pixels)
+void PageBrowsers::UnlockPixels(OSGK::Browser* browser, const uint8_t* pixels)
 {
     if (browser && pixels)
         browser->UnlockData(pixels);

@@ -1,0 +1,72 @@
+#include "WindowCompositor.h"
+
+#include "FrameOutput.h"
+#include "KestuWindow.h"
+#include "KestuWindowManager.h"
+
+#include <string>
+#include <utility>
+
+// A window goes before the first listed one of equal or higher Z order.
+std::vector<KestuWindow*> WindowCompositor::WindowsToCompose(KestuWindowManager& manager, bool renderBrowser) const
+{
+    KestuWindow* active = manager.GetActiveWindow();
+    std::vector<std::pair<int, KestuWindow*>> listed;
+    for (KestuWindow* window : manager.GetWindows()) {
+        if (!window->IsFullScreen() && !renderBrowser && window != active)
+            continue;
+        const int z = window->GetZOrder();
+        auto place = listed.begin();
+        while (place != listed.end() && place->first < z)
+            ++place;
+        listed.insert(place, {z, window});
+    }
+    std::vector<KestuWindow*> windows;
+    for (const auto& entry : listed)
+        windows.push_back(entry.second);
+    return windows;
+}
+
+bool WindowCompositor::Compose(bool renderBrowser)
+{
+    mainThread.Check();
+    KestuWindowManager* manager = KestuWindowManager::GetInstance();
+    KestuWindowManager::ScopedLock registry(manager);
+    const std::vector<KestuWindow*> windows = WindowsToCompose(*manager, renderBrowser);
+    if (!renderBrowser && windows.empty())
+        return false;
+
+    const bool locked = frame.Lock();
+    bool rendered = false;
+    bool updated = renderBrowser;
+    for (KestuWindow* window : windows) {
+        const std::string tagName = window->GetTagName();
+        window->SetNeedRender(window->IsVisible() && !tagName.empty());
+        if (tagName.empty() || window->GetX() < 0 || window->GetY() < 0)
+            continue;
+        window->UpdateWidget();
+        if (window->IsDirty() || renderBrowser) {
+            rendered = true;
+            updated = true;
+            window->Render(renderBrowser);
+        }
+    }
+    // A window's own pixels were announced when they were drawn; what is
+    // left is a page painted since the last signal.
+    if (updated)
+        frame.Announce();
+    KestuWindow* shown = renderBrowser ? manager->GetMainWindow() : manager->GetActiveWindow();
+    if (shown)
+        RecordShownWindow(*shown);
+    if (locked)
+        frame.Unlock();
+    return rendered;
+}
+
+void WindowCompositor::RecordShownWindow(KestuWindow& window)
+{
+    mainThread.Check();
+    const unsigned long xid = window.GetNativePort();
+    if (xid)
+        frame.SetWindowId(xid);
+}
