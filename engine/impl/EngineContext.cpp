@@ -42,6 +42,11 @@ EngineContext::EngineContext(const std::string& dataDirectory, const std::string
       policies(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr))
 {
     KeepCookies(CookieManager(), dataDirectory);
+    // One page per playback, never navigated back to: with the engine's
+    // default caches the page's process keeps every response it has read
+    // (a looping video's again at each loop) until 32 MiB of them are dead,
+    // and a long playback climbs by that much before each drop.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
 EngineContext::~EngineContext()
