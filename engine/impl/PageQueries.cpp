@@ -46,8 +46,8 @@ std::string PageQueries::Run(WebKitWebView* view, const std::string& script, uns
     return RunScript(view, script, nullptr, deadlineMs).text;
 }
 
-// Calls the kept expression, putting it into the document's table first when
-// the document does not hold it yet.
+// Calls the kept expression; a document that does not hold it yet gets it
+// and runs it in one script.
 std::string PageQueries::RunKept(WebKitWebView* view, const std::string& script, const std::string& expression,
                                  int number, unsigned deadlineMs)
 {
@@ -59,9 +59,7 @@ std::string PageQueries::RunKept(WebKitWebView* view, const std::string& script,
         numbers[expression] = kNotAnExpression;
         return RunScript(view, script, nullptr, deadlineMs).text;
     }
-    if (!definition.completed)
-        return {};
-    return Answer(RunScript(view, QueryCallText(table, number), nullptr, deadlineMs));
+    return Answer(definition);
 }
 
 } // namespace Impl

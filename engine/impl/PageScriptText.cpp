@@ -106,7 +106,7 @@ std::string QueryDefinitionText(const std::string& table, int number, const std:
            "  var queries = [];\n"
            "  var table = {\n"
            "    has: function (number) { return typeof queries[number] === \"function\"; },\n"
-           "    define: function (number, query) { queries[number] = query; },\n"
+           "    define: function (number, query) { queries[number] = query; return table; },\n"
            "    run: function (number) {\n"
            "      var query = queries[number];\n"
            "      try {\n"
@@ -118,7 +118,7 @@ std::string QueryDefinitionText(const std::string& table, int number, const std:
            "  Object.defineProperty(window, " + name + ", {value: table});\n"
            "  return table;\n"
            "})()).define(" + std::to_string(number) + ", function () {\n  return (\n" + expression +
-           "\n  );\n})";
+           "\n  );\n}).run(" + std::to_string(number) + ")";
 }
 
 std::string QueryCallText(const std::string& table, int number)

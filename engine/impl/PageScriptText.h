@@ -24,8 +24,9 @@ std::string WithoutClosingSemicolon(const std::string& script);
 
 // The script that keeps `expression` in the page's query table under
 // `number` (a function of the page's global scope), making the table first
-// when the document has none; the table's name is `table`. An expression
-// that does not parse fails as in PageExpressionText.
+// when the document has none (its name is `table`), and runs it as
+// QueryCallText does. An expression that does not parse fails as in
+// PageExpressionText, and nothing has run.
 std::string QueryDefinitionText(const std::string& table, int number, const std::string& expression);
 // The script that runs query `number` of the table and answers as
 // PageExpressionText does; kPageQueryMissing when the document does not
