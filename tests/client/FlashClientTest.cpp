@@ -917,6 +917,9 @@ TEST_F(FlashClientTest, AClosedClientOpensAgainWithAFreshQueue)
     ASSERT_EQ(client.Open("x"), 1);
     EXPECT_NE(client.GetQueueName(), firstQueue);
     ASSERT_TRUE(second.WaitForMark("script-done"));
+    // The frame signal and the event line travel apart: the close sends its
+    // STOP only for a playback the event thread has counted.
+    ASSERT_TRUE(standin::WaitUntil([&] { return listener.log.Count("Started") == 2; }));
     EXPECT_EQ(second.Record("attach"), "sem=ok mm=ok queue=ok");
     EXPECT_TRUE(client.FlashUpdate(2000000));
     EXPECT_EQ(listener.log.newFrames, 1);
