@@ -125,10 +125,11 @@ kestu.enableLog(true);
 kestu.onDocumentLoaded = function () { setTimeout(function () { kestu.log('after the tag'); }, 0); };
 )") + c.setting);
         ASSERT_TRUE(player.WaitForLog("after the tag")) << c.what;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_TRUE(player.WaitForLog("page-named script ran")) << c.what;
-        else if (!c.overHttp)
+        } else if (!c.overHttp) {
             EXPECT_TRUE(player.WaitForDiagnostic("named by the page refused")) << c.what;
+        }
         EXPECT_EQ(player.CountLog("page-named script ran"), c.loads ? 1 : 0) << c.what;
         std::remove(file);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A small HTTP (or, with a self-signed certificate, HTTPS) server on
@@ -12,13 +13,20 @@
 class LocalHttpServer {
 public:
     struct Response {
-        int status = 200;
+        // Routes are given as {status, body}, {status, body, location}, ...
+        Response(int status = 200, std::string body = {}, std::string location = {}, bool stall = false,
+                 std::string contentType = "text/plain")
+            : status(status), body(std::move(body)), location(std::move(location)), stall(stall),
+              contentType(std::move(contentType))
+        {
+        }
+        int status;
         std::string body;
         // A redirection target, sent with a 302 status.
         std::string location;
         // Never answered: the request stays open until the server stops.
-        bool stall = false;
-        std::string contentType = "text/plain";
+        bool stall;
+        std::string contentType;
     };
 
     explicit LocalHttpServer(bool https = false);
