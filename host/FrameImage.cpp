@@ -30,6 +30,23 @@ bool FrameImage::CopyFrom(FlashClient* client)
     return readable;
 }
 
+bool FrameImage::OneColour() const
+{
+    // Alpha carries nothing here, so only blue, green and red are compared.
+    constexpr uint32_t kColour = 0x00ffffff;
+    const size_t count = pixels.size() / 4;
+    uint32_t first = 0;
+    if (count > 0)
+        std::memcpy(&first, pixels.data(), 4);
+    for (size_t i = 1; i < count; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, pixels.data() + i * 4, 4);
+        if ((pixel ^ first) & kColour)
+            return false;
+    }
+    return true;
+}
+
 uint64_t FrameImage::Fingerprint() const
 {
     // FNV-1a over 64-bit words: fast enough for every frame of a 60 fps clip.

@@ -19,6 +19,8 @@ struct FrameImage {
     bool CopyFrom(FlashClient* client);
     // A fingerprint of the pixels, to tell frames apart.
     uint64_t Fingerprint() const;
+    // Every pixel alike, as in a frame the player has just cleared.
+    bool OneColour() const;
     // Writes an opaque PNG: page pixels are premultiplied and plug-in pixels
     // carry no meaningful alpha, so alpha is dropped either way.
     bool WritePng(const std::string& path, std::string* error) const;

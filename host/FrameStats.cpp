@@ -1,10 +1,12 @@
 #include "FrameStats.h"
 
-bool FrameStats::Add(double seconds, uint64_t fingerprint, int frameWidth, int frameHeight)
+bool FrameStats::Add(double seconds, uint64_t fingerprint, int frameWidth, int frameHeight, bool videoPicture)
 {
     const bool differs = received == 0 || fingerprint != lastFingerprint;
     if (received == 0)
         firstFrame = seconds;
+    if (videoPicture && firstVideoPicture < 0)
+        firstVideoPicture = seconds;
     ++received;
     if (differs)
         ++distinct;

@@ -91,6 +91,8 @@ void HostListener::OnConfigChange(int newWidth, int newHeight)
 {
     width = newWidth;
     height = newHeight;
+    if (started)
+        contentConfigured = true;
     Record("CONFIG " + std::to_string(newWidth) + " " + std::to_string(newHeight));
 }
 

@@ -38,6 +38,10 @@ public:
     bool Started() const { return started; }
     // Seconds since the player said it started; -1 before that.
     double SecondsSincePlayerStart() const;
+    // The player sets the frame up (CONFIG) before it says it started, for its
+    // preloader page or the page, and again when it shows its content: the
+    // chosen video element, or the page after the preloader page.
+    bool ContentConfigured() const { return contentConfigured; }
     bool Ended() const { return ended; }
     bool Paused() const { return paused; }
     int Width() const { return width; }
@@ -71,6 +75,7 @@ private:
     std::vector<PlayerEvent> pending;
     std::atomic<bool> started{false};
     std::atomic<double> startedAt{-1};
+    std::atomic<bool> contentConfigured{false};
     std::atomic<bool> ended{false};
     std::atomic<bool> paused{false};
     std::atomic<int> width{0};

@@ -23,6 +23,7 @@ const char* const kPlayUsage =
     "                          when playback ends)\n"
     "  --until EVENT           close when this event arrives, e.g. --until PAUSED\n"
     "  --snapshot FILE.png     write the last frame before closing\n"
+    "  --first-picture FILE.png  write the first picture of the video when it comes\n"
     "  --frames DIR            write every distinct frame as DIR/frame-NNNNN.png\n"
     "  --json                  events and summary as JSON, one object a line\n"
     "  --player-dir DIR        the player's run directory\n"
@@ -144,6 +145,8 @@ bool PlayOptions::Parse(int argc, char** argv, std::string* error)
             until = value();
         } else if (option == "--snapshot") {
             snapshot = value();
+        } else if (option == "--first-picture") {
+            firstPicture = value();
         } else if (option == "--frames") {
             framesFolder = value();
         } else if (option == "--player-dir") {

@@ -25,6 +25,7 @@ struct PlayOptions {
     double seconds = -1;            // < 0: until the playback ends
     std::string until;              // ends at the first event of this text
     std::string snapshot;           // the last frame, at the end
+    std::string firstPicture;       // the first picture of the video, when it comes
     std::string framesFolder;
     std::string playerFolder;
     int width = 1280;

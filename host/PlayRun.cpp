@@ -166,7 +166,14 @@ void PlayRun::OnFrame()
     FrameImage frame;
     if (!frame.CopyFrom(session.Client()))
         return;
-    const bool distinct = stats.Add(session.Seconds(), frame.Fingerprint(), frame.width, frame.height);
+    // Before the player sets the frame up for its content the frame shows its
+    // preloader page; a frame of one colour is one the player has cleared.
+    const bool videoPicture = session.Listener().ContentConfigured() && !frame.OneColour();
+    const bool firstVideoPicture = videoPicture && stats.FirstVideoPictureSeconds() < 0;
+    const bool distinct =
+        stats.Add(session.Seconds(), frame.Fingerprint(), frame.width, frame.height, videoPicture);
+    if (firstVideoPicture && !options.firstPicture.empty())
+        WritePicture(frame, options.firstPicture, "first picture of the video");
     if (distinct && frameWriter)
         frameWriter->Add(frame);
     progress.Frame();
@@ -180,13 +187,17 @@ void PlayRun::WriteSnapshot(const std::string& path)
     const bool received = !picture.Empty();
     if (!received)
         picture.CopyFrom(session.Client());
+    WritePicture(picture, path, received ? "snapshot" : "snapshot, before any frame came");
+}
+
+void PlayRun::WritePicture(const FrameImage& picture, const std::string& path, const std::string& what)
+{
     std::string error;
     if (picture.WritePng(path, &error))
-        console->Note(session.Seconds(), "snapshot " + path + " (" + std::to_string(picture.width) + " x " +
-                                             std::to_string(picture.height) +
-                                             (received ? ")" : ", before any frame came)"));
+        console->Note(session.Seconds(), what + " " + path + " (" + std::to_string(picture.width) + " x " +
+                                             std::to_string(picture.height) + ")");
     else
-        console->Note(session.Seconds(), "no snapshot: " + error);
+        console->Note(session.Seconds(), "no " + what + ": " + error);
 }
 
 void PlayRun::Finish(const std::string& end)
@@ -206,6 +217,7 @@ void PlayRun::Finish(const std::string& end)
     summary.framesPerSecond = stats.FramesPerSecond();
     summary.distinctPerSecond = stats.DistinctPerSecond();
     summary.firstFrameSeconds = stats.FirstFrameSeconds();
+    summary.firstVideoPictureSeconds = stats.FirstVideoPictureSeconds();
     summary.width = stats.Width() ? stats.Width() : session.Listener().Width();
     summary.height = stats.Height() ? stats.Height() : session.Listener().Height();
     summary.playedSeconds = played;

@@ -33,6 +33,7 @@ private:
     void OnFrame();
     void Send(const RemoteCommand& command);
     void WriteSnapshot(const std::string& path);
+    void WritePicture(const FrameImage& picture, const std::string& path, const std::string& what);
     std::string EndReason();
     void Finish(const std::string& end);
     int Fail(int status, const std::string& message);

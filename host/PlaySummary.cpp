@@ -31,6 +31,8 @@ std::string PlaySummary::Text() const
     text += Row("frames per second", Format("%.1f", framesPerSecond) + " (distinct " +
                                          Format("%.1f", distinctPerSecond) + ")");
     text += Row("first frame", firstFrameSeconds < 0 ? "none came" : Format("%.3f s after open", firstFrameSeconds));
+    text += Row("first video picture",
+                firstVideoPictureSeconds < 0 ? "none came" : Format("%.3f s after open", firstVideoPictureSeconds));
     text += Row("picture size", std::to_string(width) + " x " + std::to_string(height));
     text += Row("played", Format("%.1f s", playedSeconds));
     text += Row("close", Format("%.3f s", closeSeconds));
@@ -57,6 +59,11 @@ std::string PlaySummary::Json() const
         json_builder_add_null_value(builder);
     else
         json_builder_add_double_value(builder, firstFrameSeconds);
+    member("first_video_picture_seconds");
+    if (firstVideoPictureSeconds < 0)
+        json_builder_add_null_value(builder);
+    else
+        json_builder_add_double_value(builder, firstVideoPictureSeconds);
     member("width"), json_builder_add_int_value(builder, width);
     member("height"), json_builder_add_int_value(builder, height);
     member("played_seconds"), json_builder_add_double_value(builder, playedSeconds);

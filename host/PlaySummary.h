@@ -11,6 +11,7 @@ struct PlaySummary {
     double framesPerSecond = 0;
     double distinctPerSecond = 0;
     double firstFrameSeconds = -1;  // -1: no frame came
+    double firstVideoPictureSeconds = -1;  // -1: no picture of the video came
     int width = 0;
     int height = 0;
     double playedSeconds = 0;

@@ -50,6 +50,20 @@ TEST(FrameImage, AnEmptyFrameIsNotWritten)
     EXPECT_FALSE(error.empty());
 }
 
+TEST(FrameImage, IsOfOneColourWhenBlueGreenAndRedAreAlikeEverywhere)
+{
+    FrameImage image;
+    image.width = 2;
+    image.height = 2;
+    image.pixels.assign(2 * 2 * 4, 0);
+    EXPECT_TRUE(image.OneColour()) << "a cleared frame";
+    Put(image, 1, 1, 0, 0, 0, 0xff);
+    EXPECT_TRUE(image.OneColour()) << "alpha carries nothing";
+    Put(image, 1, 1, 0, 0, 1, 0xff);
+    EXPECT_FALSE(image.OneColour());
+    EXPECT_TRUE(FrameImage().OneColour());
+}
+
 TEST(FrameStats, CountsAFrameAsDistinctOnlyWhenItDiffersFromThePreviousOne)
 {
     FrameImage image;
@@ -62,10 +76,11 @@ TEST(FrameStats, CountsAFrameAsDistinctOnlyWhenItDiffersFromThePreviousOne)
     const uint64_t dot = image.Fingerprint();
     EXPECT_NE(black, dot);
     for (uint64_t fingerprint : {black, black, dot, black, black})
-        stats.Add(1.0 + stats.Received() * 0.5, fingerprint, 2, 1);
+        stats.Add(1.0 + stats.Received() * 0.5, fingerprint, 2, 1, fingerprint == dot);
     EXPECT_EQ(stats.Received(), 5);
     EXPECT_EQ(stats.Distinct(), 3);
     EXPECT_DOUBLE_EQ(stats.FirstFrameSeconds(), 1.0);
+    EXPECT_DOUBLE_EQ(stats.FirstVideoPictureSeconds(), 2.0);
     EXPECT_DOUBLE_EQ(stats.FramesPerSecond(), 2.0);
     EXPECT_DOUBLE_EQ(stats.DistinctPerSecond(), 1.0);
 }

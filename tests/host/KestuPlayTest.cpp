@@ -81,6 +81,35 @@ TEST(KestuPlay, PlaysTheDemoForTheTimeGivenAndSumsUpInJson)
     EXPECT_FALSE(png.hasAlpha);
 }
 
+// The first frame is the one the player clears when it sets the frame up; the
+// preloader page follows. The first picture of the video is the demo clip's
+// colour bars.
+TEST(KestuPlay, TellsTheFirstPictureOfTheVideoFromTheClearedFrameAndThePreloaderPage)
+{
+    ScratchFolder folder;
+    const std::string picture = folder.Path() + "/first.png";
+    const ProgramRun run = Play({"--seconds", "120", "--until", "TIME 2", "--json", "--first-picture", picture});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const JsonSummary summary(run);
+    ASSERT_TRUE(summary.Parsed()) << run.out;
+    EXPECT_EQ(summary.Text("end"), "TIME 2");
+    ASSERT_FALSE(summary.IsNull("first_video_picture_seconds")) << run.out;
+    EXPECT_GT(summary.Number("first_video_picture_seconds"), summary.Number("first_frame_seconds"));
+
+    const PngFile png = PngFile::Read(picture);
+    ASSERT_TRUE(png.read) << run.out;
+    // Seven bars, left to right white, yellow, ..., blue, above the middle.
+    const int y = png.height / 6;
+    auto red = [&](int bar) { return png.At(png.width * (2 * bar + 1) / 14, y) >> 16 & 0xff; };
+    auto green = [&](int bar) { return png.At(png.width * (2 * bar + 1) / 14, y) >> 8 & 0xff; };
+    auto blue = [&](int bar) { return png.At(png.width * (2 * bar + 1) / 14, y) & 0xff; };
+    EXPECT_GT(std::min({red(0), green(0), blue(0)}), 150u) << "white";
+    EXPECT_GT(std::min(red(1), green(1)), 150u) << "yellow";
+    EXPECT_LT(blue(1), 80u) << "yellow";
+    EXPECT_GT(blue(6), 150u) << "blue";
+    EXPECT_LT(std::max(red(6), green(6)), 80u) << "blue";
+}
+
 TEST(KestuPlay, CommandsOfTheTimelineReachTheControlScriptAndItsAnswersComeBack)
 {
     ScratchFolder folder;
