@@ -14,7 +14,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/kestu-ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build build32 test test64 test32 run bench install clean
+.PHONY: all deps configure build build-runtime build32 test test64 test32 run bench install clean
 
 all: build
 
@@ -22,9 +22,16 @@ deps:
 	@./scripts/setup-deps
 
 # Configuring every time is cheap and picks up folders added since the last run.
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# What `make run` needs and no more: the programs and files an installation
+# holds (the kestu_runtime target), without the tests and benchmarks.
+build-runtime: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kestu_runtime
 
 build32: deps build
 	cmake -S . -B $(BUILD32) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
@@ -47,7 +54,7 @@ install: build build32
 	cmake --install $(BUILD) --prefix $(PREFIX)
 	cmake --install $(BUILD32) --prefix $(PREFIX)
 
-run: build
+run: build-runtime
 	@./scripts/run-main $(BUILD) $(URL)
 
 # Figures of the player and the hosts, each min/median/max of BENCH_RUNS runs.
@@ -84,3 +91,14 @@ test-san: build-san
 
 fuzz: build-san
 	@./scripts/run-fuzzers $(SANBUILD) $(FUZZ_SECONDS)
+
+# Debian packages (debian/), built with debhelper from a copy of the sources
+# into build-deb/ and checked by lintian. deb-check installs them, plays with
+# them and removes them again; it is not part of `make test`.
+.PHONY: deb deb-check
+deb:
+	@./scripts/setup-deps --packaging
+	@JOBS=$(JOBS) ./scripts/make-deb build-deb
+
+deb-check: deb
+	@./scripts/deb-check build-deb
