@@ -120,13 +120,14 @@ public:
         return element;
     }
 
-    // Sets the state and waits for the change to complete; the change's
-    // result (NO_PREROLL for a live pipeline going to PAUSED).
+    // Sets the state and waits (20 s at most) for the change to complete;
+    // the change's result (NO_PREROLL for a live pipeline going to PAUSED,
+    // ASYNC while a live sink waits for its first buffer).
     GstStateChangeReturn SetState(GstState state)
     {
         GstStateChangeReturn result = gst_element_set_state(pipeline, state);
         if (result == GST_STATE_CHANGE_ASYNC)
-            result = gst_element_get_state(pipeline, nullptr, nullptr, 60 * GST_SECOND);
+            result = gst_element_get_state(pipeline, nullptr, nullptr, 20 * GST_SECOND);
         return result;
     }
 

@@ -59,7 +59,7 @@ protected:
 // One step of a case: a state change, a navigation event sent from the
 // sink, a property set, or a wait for a status event of the player.
 struct Step {
-    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus } kind;
+    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus } kind = State;
     GstState state = GST_STATE_NULL;
     std::string text;
     double x = 0, y = 0;
@@ -68,25 +68,29 @@ struct Step {
 
 Step ToState(GstState state)
 {
-    Step step{Step::State};
+    Step step;
+    step.kind = Step::State;
     step.state = state;
     return step;
 }
 Step Key(const std::string& key)
 {
-    Step step{Step::Key};
+    Step step;
+    step.kind = Step::Key;
     step.text = key;
     return step;
 }
 Step NavCommand(GstNavigationCommand command)
 {
-    Step step{Step::Command};
+    Step step;
+    step.kind = Step::Command;
     step.button = command;
     return step;
 }
 Step Click(double x, double y, int button = 1)
 {
-    Step step{Step::Click};
+    Step step;
+    step.kind = Step::Click;
     step.x = x;
     step.y = y;
     step.button = button;
@@ -94,33 +98,38 @@ Step Click(double x, double y, int button = 1)
 }
 Step Move(double x, double y)
 {
-    Step step{Step::Move};
+    Step step;
+    step.kind = Step::Move;
     step.x = x;
     step.y = y;
     return step;
 }
 Step SetVolume(double volume)
 {
-    Step step{Step::Volume};
+    Step step;
+    step.kind = Step::Volume;
     step.x = volume;
     return step;
 }
 Step SetMute(bool mute)
 {
-    Step step{Step::Mute};
+    Step step;
+    step.kind = Step::Mute;
     step.button = mute;
     return step;
 }
 Step WaitStatus(const std::string& event)
 {
-    Step step{Step::WaitStatus};
+    Step step;
+    step.kind = Step::WaitStatus;
     step.text = event;
     return step;
 }
 
 struct CommandCase {
     const char* name;
-    // The stand-in's script after its "START PLAYBACK".
+    // The stand-in's script after its "START PLAYBACK" and first frame
+    // (which a live sink needs to reach PLAYING).
     const char* script;
     std::vector<Step> steps;
     std::vector<std::string> commands;
@@ -131,11 +140,12 @@ const std::vector<CommandCase> kCommandCases = {
      {ToState(GST_STATE_PLAYING), Key("Return")}, {"PLAY"}},
     {"PAUSED before the first PLAYING sends no pause", "",
      {ToState(GST_STATE_PAUSED), ToState(GST_STATE_PLAYING), Key("Return")}, {"PLAY"}},
-    {"PLAYING to PAUSED pauses, back to PLAYING plays", "",
+    {"PLAYING to PAUSED pauses, back to PLAYING plays", "waitcmd PLAY\nframe 41\n",
      {ToState(GST_STATE_PLAYING), ToState(GST_STATE_PAUSED), ToState(GST_STATE_PLAYING)}, {"PAUSE", "PLAY"}},
     {"PLAYING to NULL pauses and stops the player", "",
-     {ToState(GST_STATE_PLAYING), ToState(GST_STATE_NULL)}, {"PAUSE", "STOP"}},
-    {"PAUSED to NULL only stops it", "", {ToState(GST_STATE_PAUSED), ToState(GST_STATE_NULL)}, {"STOP"}},
+     {ToState(GST_STATE_PLAYING), WaitStatus("started"), ToState(GST_STATE_NULL)}, {"PAUSE", "STOP"}},
+    {"PAUSED to NULL only stops it", "",
+     {ToState(GST_STATE_PAUSED), WaitStatus("started"), ToState(GST_STATE_NULL)}, {"STOP"}},
     {"arrow keys step as kestu-play's", "",
      {ToState(GST_STATE_PLAYING), Key("Left"), Key("Right"), Key("Up"), Key("Down")},
      {"STEP 1", "STEP 0", "BIGSTEP 0", "BIGSTEP 1"}},
@@ -161,12 +171,17 @@ const std::vector<CommandCase> kCommandCases = {
      {"VOL 50", "VOL 0", "VOL 50", "VOL 60"}},
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CommandCases : public KestuSrcWithStandin, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(CommandCases, SendTheCommands)
 {
     const CommandCase& c = GetParam();
-    folder.Script(std::string("say START PLAYBACK\n") + c.script);
+    folder.Script(std::string("say START PLAYBACK\nframe 40\n") + c.script);
     Pipeline pipeline(Launch());
     ASSERT_TRUE(pipeline.Made());
     GstElement* source = pipeline.Element("src");
@@ -175,8 +190,9 @@ TEST_P(CommandCases, SendTheCommands)
         switch (step.kind) {
         case Step::State:
             ASSERT_NE(pipeline.SetState(step.state), GST_STATE_CHANGE_FAILURE) << pipeline.FirstError(0ms);
-            if (step.state >= GST_STATE_PAUSED)
+            if (step.state >= GST_STATE_PAUSED) {
                 ASSERT_TRUE(folder.WaitForRecord("attach"));
+            }
             break;
         case Step::Key:
             gst_element_send_event(sink, gst_navigation_event_new_key_press(step.text.c_str(),
@@ -203,15 +219,10 @@ TEST_P(CommandCases, SendTheCommands)
             break;
         }
     }
-    // Commands reach the stand-in in the order they were sent: once the
-    // last one is there, an unwanted one sent before it would be too.
-    const std::string last = c.commands.back();
-    EXPECT_TRUE(standin::WaitUntil(
-        [&] {
-            const std::vector<std::string> lines = CommandLines(folder);
-            return !lines.empty() && lines.back() == last;
-        },
-        20000));
+    // Commands reach the stand-in in the order they were sent: once as
+    // many as expected are there, an unwanted one sent before the last
+    // would be among them.
+    EXPECT_TRUE(standin::WaitUntil([&] { return CommandLines(folder).size() >= c.commands.size(); }, 20000));
     EXPECT_EQ(Joined(CommandLines(folder)), Joined(c.commands));
 }
 
@@ -240,7 +251,7 @@ bool Filled(GstSample* sample, uint8_t value)
 TEST_F(KestuSrcWithStandin, PicturesCarryTheFrameBufferAndFollowItsSize)
 {
     // The view is 320 x 180; the player then shows a 160 x 90 element.
-    folder.Script("say START PLAYBACK\nframe 40\nsay CONFIG 160 90\nwaitcmd PLAY\nframe 80\n");
+    folder.Script("say START PLAYBACK\nframe 40\nwaitcmd PLAY\nsay CONFIG 160 90\nwaitcmd STEP\nframe 80\n");
     Pipeline pipeline(Launch());
     ASSERT_TRUE(pipeline.Made());
     ASSERT_NE(pipeline.SetState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
@@ -258,9 +269,9 @@ TEST_F(KestuSrcWithStandin, PicturesCarryTheFrameBufferAndFollowItsSize)
     EXPECT_TRUE(GST_BUFFER_PTS_IS_VALID(gst_sample_get_buffer(first))) << "stamped with its arrival";
     gst_sample_unref(first);
 
-    const GstStructure* config = pipeline.WaitForStatus("config", kPatience);
-    ASSERT_NE(config, nullptr);
     gst_element_send_event(GST_ELEMENT(sink), gst_navigation_event_new_key_press("Return", GST_NAVIGATION_MODIFIER_NONE));
+    ASSERT_NE(pipeline.WaitForStatus("config", kPatience), nullptr);
+    gst_element_send_event(GST_ELEMENT(sink), gst_navigation_event_new_key_press("Right", GST_NAVIGATION_MODIFIER_NONE));
     GstSample* second = gst_app_sink_try_pull_sample(sink, 20 * GST_SECOND);
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(gst_harness::SampleSize(second, &width, &height));
@@ -275,7 +286,7 @@ TEST_F(KestuSrcWithStandin, PicturesCarryTheFrameBufferAndFollowItsSize)
 // and the queries answered from them.
 TEST_F(KestuSrcWithStandin, StatusEventsArePostedAndAnswerTheQueries)
 {
-    folder.Script("say START PLAYBACK\nsay PAUSED\nsay RESUMED\nsay PROGRESS 40\nsay TIME 75\nsay DURATION 300\n"
+    folder.Script("say START PLAYBACK\nframe 40\nsay PAUSED\nsay RESUMED\nsay PROGRESS 40\nsay TIME 75\nsay DURATION 300\n"
                   "say CONFIG 160 90\nsay MODE 1\nsay NOTIFY a%20b c 3\nsay EXTON 4 x y\nsay EXTOFF 4\n"
                   "say GETTEXT name%3F onName\nsay CANPAUSE 1\nsay CANSKIP 0\nsay CANSETVOLUME 1\n");
     Pipeline pipeline(Launch());
@@ -294,10 +305,10 @@ TEST_F(KestuSrcWithStandin, StatusEventsArePostedAndAnswerTheQueries)
         {"duration", "seconds=(int)300"},
         {"config", "width=(int)160, height=(int)90"},
         {"mode", "mode=(int)1"},
-        {"notify", "first=(string)\"a%20b\", second=(string)c, value=(int)3"},
+        {"notify", "first=(string)\"a\\%20b\", second=(string)c, value=(int)3"},
         {"extension-on", "id=(int)4, first=(string)x, second=(string)y"},
         {"extension-off", "id=(int)4"},
-        {"get-text", "prompt=(string)\"name%3F\", callback=(string)onName"},
+        {"get-text", "prompt=(string)\"name\\%3F\", callback=(string)onName"},
         {"can-pause", "value=(boolean)true"},
         {"can-skip", "value=(boolean)false"},
         {"can-set-volume", "value=(boolean)true"},
@@ -393,6 +404,11 @@ const DeathCase kDeathCases[] = {
     {"failing before its playback started", "frame 40\nsleep 100\nexit 1\n", false,
      "ended before its playback started"},
 };
+
+void PrintTo(const DeathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PlayerDeaths : public KestuSrcWithStandin, public ::testing::WithParamInterface<DeathCase> {};
 
