@@ -24,6 +24,8 @@ enum class PlayerCommand {
     Mute,
 };
 
+// Pure functions, for any thread.
+
 // The command of a key, by its X key name as navigation events carry it
 // ("Left", "Return", "space", "XF86AudioPlay"); None for other keys.
 PlayerCommand CommandForKey(const std::string& keyName);

@@ -6,7 +6,7 @@
 // player-directory property is not set: the environment's KESTU_PLAYER_DIR,
 // else the run directory installed beside the plugin (the plugin in
 // lib/gstreamer-1.0, the player in lib/kestu), else the run directory of
-// the build tree the plugin was built in.
+// the build tree the plugin was built in. Any thread.
 namespace player_directory {
 
 // The name of the player program that flashclient starts there.

@@ -17,6 +17,8 @@ struct StartupRequest {
     std::string params;
 };
 
+// Called on the thread that starts the element.
+
 // The name/value pairs for FlashOpen, every value URL-encoded as the player
 // decodes it; false with a message in *error when the request cannot be
 // opened (no location, a params text that does not parse, or a name that

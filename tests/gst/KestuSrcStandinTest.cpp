@@ -475,14 +475,15 @@ TEST_F(KestuSrcWithStandin, SettingsThatCannotStartAreAnErrorThatSaysWhy)
 TEST_F(KestuSrcWithStandin, ParametersReachThePlayerEncoded)
 {
     Pipeline pipeline("kestusrc location=\"http://127.0.0.1:9/a page?x=1\" control-script=file:///tmp/c.js width=640 "
-                      "height=360 params=\"ks-title=\\\"A, b\\\", ks-lang=en\" player-directory=" +
+                      "height=360 params=\"ks-title=\\\"A, b\\\", ks-lang=en, ks-episode=3\" player-directory=" +
                       folder.Path() + " ! fakesink");
     ASSERT_TRUE(pipeline.Made());
     ASSERT_NE(pipeline.SetState(GST_STATE_PAUSED), GST_STATE_CHANGE_FAILURE);
     const std::vector<std::string> argv = folder.Argv();
     const std::vector<std::string> given(argv.begin() + std::min<size_t>(5, argv.size()), argv.end());
     EXPECT_EQ(Joined(given), Joined({"src=http%3A%2F%2F127.0.0.1%3A9%2Fa%20page%3Fx%3D1", "width=640", "height=360",
-                                     "ks-jsactions=file%3A%2F%2F%2Ftmp%2Fc.js", "ks-title=A%2C%20b", "ks-lang=en"}));
+                                     "ks-jsactions=file%3A%2F%2F%2Ftmp%2Fc.js", "ks-title=A%2C%20b", "ks-lang=en",
+                                     "ks-episode=3"}));
 }
 
 TEST_F(KestuSrcWithStandin, TheUriHandlerTakesKestuHttpAddresses)
