@@ -94,6 +94,8 @@ struct SourceState {
     int videoHeight = kDefaultHeight;
     // The negotiated caps' layout; the streaming thread's.
     GstVideoInfo info;
+    // The play time the last segment carried; the streaming thread's.
+    int segmentPlayTime = -1;
 };
 
 } // namespace
@@ -275,6 +277,26 @@ void CopyRows(const uint8_t* from, int fromStride, uint8_t* to, int toStride, in
                     static_cast<size_t>(rowBytes));
 }
 
+// When the player told a new play time, the next buffer goes with a
+// segment whose stream time is that play time at the buffer's arrival;
+// running time stays the buffer's timestamp. A pipeline's position (which
+// its sinks answer from the segment) is then the page's play time.
+void TellPlayTime(GstKestuSrc* self, GstClockTime arrival)
+{
+    SourceState& s = *self->state;
+    const int playTime = s.events.PlayTime();
+    if (playTime < 0 || playTime == s.segmentPlayTime || !GST_CLOCK_TIME_IS_VALID(arrival))
+        return;
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    segment.start = arrival;
+    segment.base = arrival;
+    segment.time = static_cast<GstClockTime>(playTime) * GST_SECOND;
+    segment.position = arrival;
+    if (gst_base_src_new_segment(GST_BASE_SRC(self), &segment))
+        s.segmentPlayTime = playTime;
+}
+
 // Copies the picture in the frame buffer into a buffer of the pool, after
 // renegotiating when its size changed. GST_FLOW_CUSTOM_SUCCESS when there
 // is no picture to give.
@@ -323,6 +345,7 @@ GstFlowReturn TakePicture(GstKestuSrc* self, GstClockTime arrival, GstBuffer** o
                 return GST_FLOW_CUSTOM_SUCCESS;
             continue;
         }
+        TellPlayTime(self, arrival);
         GST_BUFFER_PTS(buffer) = arrival;
         GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
         GST_BUFFER_DURATION(buffer) = GST_CLOCK_TIME_NONE;
@@ -382,6 +405,7 @@ static gboolean gst_kestu_src_start(GstBaseSrc* base)
     }
     s.events.Reset();
     gst_video_info_init(&s.info);
+    s.segmentPlayTime = -1;
     s.sentPause = false;
     FlashSetCallback(s.client, &s.events);
     FlashSetWorkingPath(s.client, folder.c_str());

@@ -288,7 +288,8 @@ TEST_F(KestuSrcWithStandin, StatusEventsArePostedAndAnswerTheQueries)
 {
     folder.Script("say START PLAYBACK\nframe 40\nsay PAUSED\nsay RESUMED\nsay PROGRESS 40\nsay TIME 75\nsay DURATION 300\n"
                   "say CONFIG 160 90\nsay MODE 1\nsay NOTIFY a%20b c 3\nsay EXTON 4 x y\nsay EXTOFF 4\n"
-                  "say GETTEXT name%3F onName\nsay CANPAUSE 1\nsay CANSKIP 0\nsay CANSETVOLUME 1\n");
+                  "say GETTEXT name%3F onName\nsay CANPAUSE 1\nsay CANSKIP 0\nsay CANSETVOLUME 1\n"
+                  "waitcmd PLAY\nframe 41\n");
     Pipeline pipeline(Launch());
     ASSERT_TRUE(pipeline.Made());
     ASSERT_NE(pipeline.SetState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
@@ -327,6 +328,24 @@ TEST_F(KestuSrcWithStandin, StatusEventsArePostedAndAnswerTheQueries)
     EXPECT_EQ(position, 75 * static_cast<gint64>(GST_SECOND));
     EXPECT_TRUE(gst_element_query_duration(pipeline.Get(), GST_FORMAT_TIME, &duration));
     EXPECT_EQ(duration, 300 * static_cast<gint64>(GST_SECOND));
+
+    // The next picture carries the play time to the sink, which answers
+    // the pipeline's position from it.
+    GstAppSink* sink = GST_APP_SINK(pipeline.Element("sink"));
+    GstSample* first = gst_app_sink_try_pull_sample(sink, 20 * GST_SECOND);
+    ASSERT_NE(first, nullptr);
+    gst_sample_unref(first);
+    gst_element_send_event(GST_ELEMENT(sink), gst_navigation_event_new_key_press("Return", GST_NAVIGATION_MODIFIER_NONE));
+    GstSample* sample = gst_app_sink_try_pull_sample(sink, 20 * GST_SECOND);
+    ASSERT_NE(sample, nullptr);
+    const guint64 streamTime = gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
+                                                          GST_BUFFER_PTS(gst_sample_get_buffer(sample)));
+    gst_sample_unref(sample);
+    EXPECT_GE(streamTime, 75 * GST_SECOND) << "the play time from the picture after it was told";
+    EXPECT_LT(streamTime, 135 * GST_SECOND);
+    EXPECT_TRUE(gst_element_query_position(pipeline.Get(), GST_FORMAT_TIME, &position));
+    EXPECT_GE(position, 75 * static_cast<gint64>(GST_SECOND));
+    EXPECT_LT(position, 135 * static_cast<gint64>(GST_SECOND));
 }
 
 // What the player was given to talk through, from its arguments.
