@@ -98,6 +98,21 @@ struct SourceState {
     int segmentPlayTime = -1;
 };
 
+enum { SIGNAL_USER_TEXT, SIGNAL_COUNT };
+guint signals[SIGNAL_COUNT];
+
+// A script function's name, as the player's get-text status gives it: it
+// goes into a command line, so nothing else is taken.
+bool ScriptFunctionName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (!g_ascii_isalnum(*c) && *c != '_' && *c != '$' && *c != '.')
+            return false;
+    return true;
+}
+
 } // namespace
 
 struct _GstKestuSrc {
@@ -582,6 +597,22 @@ static GstStateChangeReturn gst_kestu_src_change_state(GstElement* element, GstS
     return result;
 }
 
+// The answer to the player's get-text status: the text (plain, encoded
+// here) for the script function callback.
+static void gst_kestu_src_user_text(GstKestuSrc* self, const gchar* text, const gchar* callback, gboolean flag)
+{
+    SourceState& s = *self->state;
+    if (!ScriptFunctionName(callback)) {
+        GST_WARNING_OBJECT(self, "user-text: \"%s\" is not a script function's name", callback ? callback : "");
+        return;
+    }
+    if (!s.open)
+        return;
+    gchar* encoded = g_uri_escape_string(text ? text : "", nullptr, FALSE);
+    FlashUserText(s.client, encoded, callback, flag);
+    g_free(encoded);
+}
+
 // GObject.
 
 static void gst_kestu_src_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec)
@@ -711,6 +742,11 @@ static void gst_kestu_src_class_init(GstKestuSrcClass* klass)
                             0.0, 1.0, 1.0, static_cast<GParamFlags>(flags | GST_PARAM_CONTROLLABLE)));
     g_object_class_install_property(object, PROP_MUTE,
                                     g_param_spec_boolean("mute", "Mute", "Silences the page's sound", FALSE, flags));
+
+    signals[SIGNAL_USER_TEXT] = g_signal_new_class_handler(
+        "user-text", G_TYPE_FROM_CLASS(klass), static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),
+        G_CALLBACK(gst_kestu_src_user_text), nullptr, nullptr, nullptr, G_TYPE_NONE, 3, G_TYPE_STRING, G_TYPE_STRING,
+        G_TYPE_BOOLEAN);
 
     gst_element_class_set_static_metadata(
         element, "Web video source", "Source/Video/Network",

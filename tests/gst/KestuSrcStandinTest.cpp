@@ -59,9 +59,10 @@ protected:
 // One step of a case: a state change, a navigation event sent from the
 // sink, a property set, or a wait for a status event of the player.
 struct Step {
-    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus } kind = State;
+    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus, UserText } kind = State;
     GstState state = GST_STATE_NULL;
     std::string text;
+    std::string name;
     double x = 0, y = 0;
     int button = 1;
 };
@@ -118,6 +119,15 @@ Step SetMute(bool mute)
     step.button = mute;
     return step;
 }
+// The application's answer to a get-text status.
+Step UserText(const std::string& text, const std::string& callback)
+{
+    Step step;
+    step.kind = Step::UserText;
+    step.text = text;
+    step.name = callback;
+    return step;
+}
 Step WaitStatus(const std::string& event)
 {
     Step step;
@@ -166,6 +176,10 @@ const std::vector<CommandCase> kCommandCases = {
      {ToState(GST_STATE_PLAYING), Click(10.4, 20.6), Move(30, 40), Click(319, 179), Click(320, 10), Move(-1, 5),
       Click(50, 50, 3), Key("Return")},
      {"CLICK 10,20", "MOVE 30,40", "CLICK 319,179", "PLAY"}},
+    {"user-text answers a get-text, encoded, to a script function's name only", "",
+     {ToState(GST_STATE_PLAYING), UserText("Jane Doe\nSTOP", "onName"), UserText("x", "on Name\nSTOP"),
+      UserText("y", ""), Key("Return")},
+     {"TEXT @Jane%20Doe%0ASTOP onName 1", "PLAY"}},
     {"volume and mute properties", "",
      {ToState(GST_STATE_PLAYING), SetVolume(0.5), SetMute(true), SetMute(false), Key("plus")},
      {"VOL 50", "VOL 0", "VOL 50", "VOL 60"}},
@@ -214,6 +228,9 @@ TEST_P(CommandCases, SendTheCommands)
             break;
         case Step::Volume: g_object_set(source, "volume", step.x, nullptr); break;
         case Step::Mute: g_object_set(source, "mute", step.button != 0, nullptr); break;
+        case Step::UserText:
+            g_signal_emit_by_name(source, "user-text", step.text.c_str(), step.name.c_str(), TRUE);
+            break;
         case Step::WaitStatus:
             ASSERT_NE(pipeline.WaitForStatus(step.text, kPatience), nullptr) << "no \"" << step.text << "\" status";
             break;

@@ -21,7 +21,7 @@ check() {
     exit 1
   fi
   for word in location control-script width height params player-directory volume mute \
-              Source/Video/Network kestu+http kestu+https BGRx "Default: 1280" "Default: 720"; do
+              user-text Source/Video/Network kestu+http kestu+https BGRx "Default: 1280" "Default: 720"; do
     if ! echo "$out" | grep -q -- "$word"; then
       echo "$out"
       echo "FAIL: gst-inspect-1.0 kestusrc from $1 does not show $word"
