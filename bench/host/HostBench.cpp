@@ -11,6 +11,12 @@
 //       pictures beside the clip's frame interval
 //   host_bench decode FPS WIDTHxHEIGHT
 //       the decode limit alone
+//   host_bench gstsrc FPS SECONDS
+//       distinct pictures per second and CPU per picture of the same
+//       1280 x 720 clip played through `kestusrc ! fakesink` and, in the
+//       same run, through the library by a host of its own (as playback
+//       does); CPU counts the player, its web processes, the X server and
+//       this process (the element's or the host's copy)
 //   host_bench startup      time from FlashOpen to the first frame (the
 //                           preloader first), and of FlashClose
 //   host_bench firstvideo   time from FlashOpen to the first picture of a
@@ -35,10 +41,12 @@
 #include "TestClips.h"
 
 #include <glib.h>
+#include <gst/gst.h>
 #include <sys/wait.h>
 #include <glib/gstdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -329,6 +337,149 @@ int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size eleme
     return 0;
 }
 
+#ifdef KESTU_BENCH_GST_PLUGIN
+// CPU seconds of the whole path a picture takes: the player and its web
+// processes, the X server, and this process.
+struct PathCpu {
+    pid_t player = -1;
+    pid_t xServer = -1;
+
+    double Seconds() const
+    {
+        const ProcessTreeUse tree = MeasureProcessTree(player);
+        return tree.ownCpuSeconds + tree.descendantsCpuSeconds + ProcessCpuSeconds(xServer) + OwnCpuSeconds();
+    }
+};
+
+struct PathFigures {
+    bool playing = false;
+    double picturesPerSecond = 0;
+    double cpuMsPerPicture = 0;
+};
+
+// Distinct pictures reaching a fakesink through kestusrc.
+struct FakesinkCount {
+    std::atomic<long> distinct{0};
+    uint64_t last = 0;
+
+    static void OnHandoff(GstElement*, GstBuffer* buffer, GstPad*, gpointer data)
+    {
+        auto* count = static_cast<FakesinkCount*>(data);
+        GstMapInfo map;
+        if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+            return;
+        // FNV-1a over 64-bit words, as the host's frame fingerprint.
+        uint64_t hash = 1469598103934665603ull;
+        for (gsize i = 0; i + 8 <= map.size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, map.data + i, 8);
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        gst_buffer_unmap(buffer, &map);
+        if (count->distinct == 0 || hash != count->last)
+            ++count->distinct;
+        count->last = hash;
+    }
+};
+
+PathFigures PlayThroughLibrary(BenchSite& site, double seconds)
+{
+    PathFigures figures;
+    CountingHost host;
+    if (!host.Open(site.Page(), site.Script()))
+        return figures;
+    figures.playing = host.UpdateUntil([&] { return host.distinct >= 10; }, 30);
+    const PathCpu cpu{FindChild("pagehost"), FindXServer()};
+    if (figures.playing && cpu.player > 0) {
+        const long before = host.distinct;
+        const double cpuBefore = cpu.Seconds();
+        const Clock::time_point start = Clock::now();
+        host.UpdateUntil([] { return false; }, seconds);
+        const double elapsed = SecondsSince(start);
+        const double pictures = std::max(1L, host.distinct - before);
+        figures.picturesPerSecond = (host.distinct - before) / elapsed;
+        figures.cpuMsPerPicture = 1000 * (cpu.Seconds() - cpuBefore) / pictures;
+    }
+    host.session.Close();
+    return figures;
+}
+
+PathFigures PlayThroughElement(BenchSite& site, double seconds, std::string* error)
+{
+    PathFigures figures;
+    GError* failure = nullptr;
+    GstPlugin* plugin = gst_plugin_load_file(KESTU_BENCH_GST_PLUGIN, &failure);
+    if (!plugin) {
+        *error = std::string("cannot load the plugin: ") + (failure ? failure->message : "?");
+        g_clear_error(&failure);
+        return figures;
+    }
+    gst_object_unref(plugin);
+    const std::string launch = "kestusrc location=" + site.Page() + " control-script=" + site.Script() +
+                               " player-directory=" KESTU_BENCH_RUN_DIR
+                               " ! fakesink name=sink signal-handoffs=true sync=false";
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &failure);
+    if (!pipeline) {
+        *error = std::string("cannot make the pipeline: ") + (failure ? failure->message : "?");
+        g_clear_error(&failure);
+        return figures;
+    }
+    FakesinkCount count;
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    g_signal_connect(sink, "handoff", G_CALLBACK(FakesinkCount::OnHandoff), &count);
+    gst_object_unref(sink);
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *error = "the pipeline did not start";
+    } else {
+        const Clock::time_point started = Clock::now();
+        while (count.distinct < 10 && SecondsSince(started) < 30)
+            g_usleep(10000);
+        figures.playing = count.distinct >= 10;
+        const PathCpu cpu{FindChild("pagehost"), FindXServer()};
+        if (figures.playing && cpu.player > 0) {
+            const long before = count.distinct;
+            const double cpuBefore = cpu.Seconds();
+            const Clock::time_point start = Clock::now();
+            g_usleep(static_cast<gulong>(seconds * 1e6));
+            const double elapsed = SecondsSince(start);
+            const long after = count.distinct;
+            figures.picturesPerSecond = (after - before) / elapsed;
+            figures.cpuMsPerPicture = 1000 * (cpu.Seconds() - cpuBefore) / std::max(1L, after - before);
+        }
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return figures;
+}
+
+int GstSource(int framesPerSecond, double seconds)
+{
+    gst_init(nullptr, nullptr);
+    const std::string name = "gstsrc-" + std::to_string(framesPerSecond) + "fps";
+    BenchSite site(framesPerSecond, false);
+    if (!site.Ready() || !site.HasClip())
+        return 1;
+    const PathFigures library = PlayThroughLibrary(site, seconds);
+    std::string error;
+    const PathFigures element = PlayThroughElement(site, seconds, &error);
+    if (!error.empty())
+        std::printf("%s: %s\n", name.c_str(), error.c_str());
+    if (!library.playing)
+        std::printf("%s: no moving picture reached the library's host within 30 s\n", name.c_str());
+    if (!element.playing)
+        std::printf("%s: no moving picture reached the fakesink within 30 s\n", name.c_str());
+    PrintFigure(name + ".library.pictures_per_second", library.picturesPerSecond, "pictures/s",
+                "limit " + std::to_string(framesPerSecond) + " (the clip's rate)");
+    PrintFigure(name + ".kestusrc.pictures_per_second", element.picturesPerSecond, "pictures/s",
+                "beside the library's " + std::to_string(library.picturesPerSecond).substr(0, 5));
+    PrintFigure(name + ".library.cpu_per_picture", library.cpuMsPerPicture, "ms",
+                "player + web processes + X server + host");
+    PrintFigure(name + ".kestusrc.cpu_per_picture", element.cpuMsPerPicture, "ms",
+                "beside the library's " + std::to_string(library.cpuMsPerPicture).substr(0, 5) + " ms");
+    return 0;
+}
+#endif
+
 int Decode(int framesPerSecond, Size picture)
 {
     BenchSite site(framesPerSecond, false, picture);
@@ -477,6 +628,10 @@ int main(int argc, char** argv)
     Size size;
     if (mode == "playback" && (argc == 5 || (argc == 6 && ParseSize(argv[5], &size))))
         return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]), size);
+#ifdef KESTU_BENCH_GST_PLUGIN
+    if (mode == "gstsrc" && argc == 4)
+        return GstSource(std::atoi(argv[2]), std::atof(argv[3]));
+#endif
     if (mode == "decode" && argc == 4 && ParseSize(argv[3], &size))
         return Decode(std::atoi(argv[2]), size);
     if (mode == "firstvideo")
@@ -487,7 +642,7 @@ int main(int argc, char** argv)
         return Copy();
     if (mode == "memory" && argc == 3)
         return Memory(std::atof(argv[2]));
-    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] | decode FPS WIDTHxHEIGHT | startup | "
-                         "firstvideo | copy | memory SECONDS\n");
+    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] | decode FPS WIDTHxHEIGHT | gstsrc FPS SECONDS | "
+                         "startup | firstvideo | copy | memory SECONDS\n");
     return 2;
 }

@@ -1,0 +1,828 @@
+#include "KestuSrc.h"
+
+#include "ClientHandles.h"
+#include "FramePump.h"
+#include "NavigationCommands.h"
+#include "PlayerDirectory.h"
+#include "PlayerEnd.h"
+#include "PlayerEvents.h"
+#include "StartupParameters.h"
+
+#include "flashclient.h"
+
+#include <gst/video/navigation.h>
+#include <gst/video/video.h>
+#include <gst/audio/streamvolume.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+GST_DEBUG_CATEGORY_STATIC(kestu_src_debug);
+#define GST_CAT_DEFAULT kestu_src_debug
+
+namespace {
+
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 720;
+constexpr int kMaxSide = 8192;
+// The frame buffer's pixel space.
+constexpr long long kMaxPictureBytes = 10485760;
+// From a picture's arrival (its timestamp) to its buffer leaving the
+// source: the wake-up and the one copy, with room for a loaded machine.
+constexpr GstClockTime kLatency = 40 * GST_MSECOND;
+// How long the end of the playback waits for a dying player's status.
+constexpr int kExitStatusWaitMs = 300;
+constexpr double kVolumeStep = 0.1;
+
+// The frame buffer's pixel: one native-endian word, blue in the lowest
+// byte, then green and red; the top byte means nothing for the element
+// pictures the player chooses.
+#define KESTU_SRC_CAPS                                                                                                 \
+    "video/x-raw, format=(string)BGRx, width=(int)[1, 8192], height=(int)[1, 8192], framerate=(fraction)0/1, "       \
+    "pixel-aspect-ratio=(fraction)1/1"
+
+GstStaticPadTemplate srcTemplate =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(KESTU_SRC_CAPS));
+
+enum {
+    PROP_0,
+    PROP_LOCATION,
+    PROP_CONTROL_SCRIPT,
+    PROP_WIDTH,
+    PROP_HEIGHT,
+    PROP_PARAMS,
+    PROP_PLAYER_DIRECTORY,
+    PROP_VOLUME,
+    PROP_MUTE,
+};
+
+// What one element holds besides its GObject parts.
+struct SourceState {
+    explicit SourceState(GstKestuSrc* self);
+
+    // The properties, under settingsLock.
+    std::mutex settingsLock;
+    std::string location;
+    std::string controlScript;
+    std::string params;
+    std::string playerDirectory;
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    double volume = 1.0;
+    bool mute = false;
+
+    FlashClient* client = nullptr;
+    PlayerEvents events;
+    FramePump pump;
+    PlayerEnd end;
+    std::atomic<bool> open{false};
+    // The thread inside FlashOpen: a failed open tells the listener there,
+    // and start reports it.
+    std::atomic<std::thread::id> openingThread{};
+    // The state-change thread's: a pause this element sent.
+    bool sentPause = false;
+
+    // The picture's size the caps say, under settingsLock (read by caps
+    // queries from any thread, changed on the streaming thread).
+    int videoWidth = kDefaultWidth;
+    int videoHeight = kDefaultHeight;
+    // The negotiated caps' layout; the streaming thread's.
+    GstVideoInfo info;
+    // The play time the last segment carried; the streaming thread's.
+    int segmentPlayTime = -1;
+};
+
+enum { SIGNAL_USER_TEXT, SIGNAL_COUNT };
+guint signals[SIGNAL_COUNT];
+
+// A script function's name, as the player's get-text status gives it: it
+// goes into a command line, so nothing else is taken.
+bool ScriptFunctionName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (!g_ascii_isalnum(*c) && *c != '_' && *c != '$' && *c != '.')
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct _GstKestuSrc {
+    GstPushSrc parent;
+    SourceState* state;
+};
+
+static void gst_kestu_src_uri_handler_init(gpointer iface, gpointer data);
+
+#define gst_kestu_src_parent_class parent_class
+G_DEFINE_TYPE_WITH_CODE(GstKestuSrc, gst_kestu_src, GST_TYPE_PUSH_SRC,
+                        G_IMPLEMENT_INTERFACE(GST_TYPE_URI_HANDLER, gst_kestu_src_uri_handler_init);
+                        G_IMPLEMENT_INTERFACE(GST_TYPE_STREAM_VOLUME, nullptr);
+                        GST_DEBUG_CATEGORY_INIT(kestu_src_debug, "kestusrc", 0, "web video source"))
+
+namespace {
+
+void PostStatus(GstKestuSrc* self, GstStructure* status)
+{
+    gst_element_post_message(GST_ELEMENT(self), gst_message_new_element(GST_OBJECT(self), status));
+}
+
+void PlaybackEnded(GstKestuSrc* self, bool started)
+{
+    SourceState& s = *self->state;
+    if (!s.open || std::this_thread::get_id() == s.openingThread.load())
+        return;
+    std::string failure = s.end.Failure(kExitStatusWaitMs);
+    if (failure.empty() && !started)
+        failure = "the player ended before its playback started";
+    if (!failure.empty()) {
+        std::string page;
+        {
+            std::lock_guard<std::mutex> hold(s.settingsLock);
+            page = s.location;
+        }
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player stopped: %s", failure.c_str()),
+                          ("page %s", page.c_str()));
+    }
+    s.pump.NoteEnd(failure);
+}
+
+SourceState::SourceState(GstKestuSrc* self)
+    : events({[self](GstStructure* status) { PostStatus(self, status); },
+              [self] { self->state->pump.NoteFrame(); },
+              [self](bool started) { PlaybackEnded(self, started); }})
+{
+    gst_video_info_init(&info);
+}
+
+int VolumePercent(const SourceState& s)
+{
+    return s.mute ? 0 : static_cast<int>(std::lround(std::clamp(s.volume, 0.0, 1.0) * 100));
+}
+
+void SendVolume(SourceState& s)
+{
+    int percent;
+    {
+        std::lock_guard<std::mutex> hold(s.settingsLock);
+        percent = VolumePercent(s);
+    }
+    if (s.open)
+        FlashSetVolume(s.client, percent);
+}
+
+GstClockTime RunningTimeNow(GstElement* element)
+{
+    GstClock* clock = gst_element_get_clock(element);
+    if (!clock)
+        return GST_CLOCK_TIME_NONE;
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const GstClockTime base = gst_element_get_base_time(element);
+    return now > base ? now - base : 0;
+}
+
+void ApplyCommand(GstKestuSrc* self, PlayerCommand command)
+{
+    SourceState& s = *self->state;
+    if (!s.open || command == PlayerCommand::None)
+        return;
+    GST_DEBUG_OBJECT(self, "navigation command %d", static_cast<int>(command));
+    switch (command) {
+    case PlayerCommand::Play: FlashPlay(s.client); break;
+    case PlayerCommand::Pause: FlashPause(s.client); break;
+    case PlayerCommand::PlayOrPause:
+        if (s.events.Paused())
+            FlashPlay(s.client);
+        else
+            FlashPause(s.client);
+        break;
+    // The step functions' flag asks for a step backwards.
+    case PlayerCommand::StepForward: FlashSmallStep(s.client, false); break;
+    case PlayerCommand::StepBack: FlashSmallStep(s.client, true); break;
+    case PlayerCommand::BigStepForward: FlashBigStep(s.client, false); break;
+    case PlayerCommand::BigStepBack: FlashBigStep(s.client, true); break;
+    case PlayerCommand::VolumeUp:
+    case PlayerCommand::VolumeDown:
+    case PlayerCommand::Mute: {
+        const char* changed;
+        {
+            std::lock_guard<std::mutex> hold(s.settingsLock);
+            if (command == PlayerCommand::Mute) {
+                s.mute = !s.mute;
+                changed = "mute";
+            } else {
+                const double step = command == PlayerCommand::VolumeUp ? kVolumeStep : -kVolumeStep;
+                s.volume = std::clamp(std::round((s.volume + step) * 10) / 10, 0.0, 1.0);
+                changed = "volume";
+            }
+        }
+        SendVolume(s);
+        g_object_notify(G_OBJECT(self), changed);
+        break;
+    }
+    case PlayerCommand::None: break;
+    }
+}
+
+// A pointer position in the picture, or false when it lies outside it.
+bool PicturePoint(SourceState& s, double x, double y, int* px, int* py)
+{
+    std::lock_guard<std::mutex> hold(s.settingsLock);
+    *px = static_cast<int>(std::floor(x));
+    *py = static_cast<int>(std::floor(y));
+    return *px >= 0 && *py >= 0 && *px < s.videoWidth && *py < s.videoHeight;
+}
+
+bool HandleNavigation(GstKestuSrc* self, GstEvent* event)
+{
+    SourceState& s = *self->state;
+    const char* key = nullptr;
+    gint button = 0;
+    gdouble x = 0, y = 0;
+    GstNavigationCommand navigationCommand;
+    int px, py;
+    switch (gst_navigation_event_get_type(event)) {
+    case GST_NAVIGATION_EVENT_KEY_PRESS:
+        if (gst_navigation_event_parse_key_event(event, &key) && key)
+            ApplyCommand(self, CommandForKey(key));
+        return true;
+    case GST_NAVIGATION_EVENT_COMMAND:
+        if (gst_navigation_event_parse_command(event, &navigationCommand))
+            ApplyCommand(self, CommandForNavigationCommand(navigationCommand));
+        return true;
+    case GST_NAVIGATION_EVENT_MOUSE_BUTTON_PRESS:
+        if (gst_navigation_event_parse_mouse_button_event(event, &button, &x, &y) && button == 1 &&
+            PicturePoint(s, x, y, &px, &py) && s.open)
+            FlashSendMouseClick(s.client, px, py);
+        return true;
+    case GST_NAVIGATION_EVENT_MOUSE_MOVE:
+        if (gst_navigation_event_parse_mouse_move_event(event, &x, &y) && PicturePoint(s, x, y, &px, &py) && s.open)
+            FlashSendMouseMove(s.client, px, py);
+        return true;
+    default:
+        return false;
+    }
+}
+
+GstCaps* CurrentCaps(SourceState& s)
+{
+    std::lock_guard<std::mutex> hold(s.settingsLock);
+    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, s.videoWidth,
+                               "height", G_TYPE_INT, s.videoHeight, "framerate", GST_TYPE_FRACTION, 0, 1,
+                               "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+}
+
+void CopyRows(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int rowBytes, int rows)
+{
+    if (fromStride == toStride && fromStride == rowBytes) {
+        std::memcpy(to, from, static_cast<size_t>(rowBytes) * rows);
+        return;
+    }
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(to + static_cast<size_t>(row) * toStride, from + static_cast<size_t>(row) * fromStride,
+                    static_cast<size_t>(rowBytes));
+}
+
+// When the player told a new play time, the next buffer goes with a
+// segment whose stream time is that play time at the buffer's arrival;
+// running time stays the buffer's timestamp. A pipeline's position (which
+// its sinks answer from the segment) is then the page's play time.
+void TellPlayTime(GstKestuSrc* self, GstClockTime arrival)
+{
+    SourceState& s = *self->state;
+    const int playTime = s.events.PlayTime();
+    if (playTime < 0 || playTime == s.segmentPlayTime || !GST_CLOCK_TIME_IS_VALID(arrival))
+        return;
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    segment.start = arrival;
+    segment.base = arrival;
+    segment.time = static_cast<GstClockTime>(playTime) * GST_SECOND;
+    segment.position = arrival;
+    if (gst_base_src_new_segment(GST_BASE_SRC(self), &segment))
+        s.segmentPlayTime = playTime;
+}
+
+// Copies the picture in the frame buffer into a buffer of the pool, after
+// renegotiating when its size changed. GST_FLOW_CUSTOM_SUCCESS when there
+// is no picture to give.
+GstFlowReturn TakePicture(GstKestuSrc* self, GstClockTime arrival, GstBuffer** out)
+{
+    SourceState& s = *self->state;
+    GstBaseSrc* base = GST_BASE_SRC(self);
+    // The size may change between the look and the lock: then look again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int width = FlashGetWidth(s.client);
+        const int height = FlashGetHeight(s.client);
+        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+            return GST_FLOW_CUSTOM_SUCCESS;
+        if (width != GST_VIDEO_INFO_WIDTH(&s.info) || height != GST_VIDEO_INFO_HEIGHT(&s.info)) {
+            {
+                std::lock_guard<std::mutex> hold(s.settingsLock);
+                s.videoWidth = width;
+                s.videoHeight = height;
+            }
+            GST_INFO_OBJECT(self, "the picture is now %d x %d", width, height);
+            if (!gst_base_src_negotiate(base))
+                return GST_FLOW_NOT_NEGOTIATED;
+        }
+        GstBuffer* buffer = nullptr;
+        const GstFlowReturn allocated =
+            GST_BASE_SRC_CLASS(parent_class)->alloc(base, 0, static_cast<guint>(GST_VIDEO_INFO_SIZE(&s.info)), &buffer);
+        if (allocated != GST_FLOW_OK)
+            return allocated;
+        GstVideoFrame frame;
+        if (!gst_video_frame_map(&frame, &s.info, buffer, GST_MAP_WRITE)) {
+            gst_buffer_unref(buffer);
+            GST_ELEMENT_ERROR(self, RESOURCE, WRITE, ("Could not map a buffer for a picture"), (nullptr));
+            return GST_FLOW_ERROR;
+        }
+        FlashLockImage(s.client);
+        const auto* pixels = static_cast<const uint8_t*>(FlashGetImage(s.client));
+        const bool same = FlashGetWidth(s.client) == width && FlashGetHeight(s.client) == height;
+        if (pixels && same)
+            CopyRows(pixels, FlashGetPitch(s.client), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), width * 4, height);
+        FlashUnlockImage(s.client);
+        gst_video_frame_unmap(&frame);
+        if (!pixels || !same) {
+            gst_buffer_unref(buffer);
+            if (!pixels)
+                return GST_FLOW_CUSTOM_SUCCESS;
+            continue;
+        }
+        TellPlayTime(self, arrival);
+        GST_BUFFER_PTS(buffer) = arrival;
+        GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DURATION(buffer) = GST_CLOCK_TIME_NONE;
+        *out = buffer;
+        return GST_FLOW_OK;
+    }
+    return GST_FLOW_CUSTOM_SUCCESS;
+}
+
+} // namespace
+
+// GstBaseSrc and GstPushSrc.
+
+static gboolean gst_kestu_src_start(GstBaseSrc* base)
+{
+    GstKestuSrc* self = GST_KESTU_SRC(base);
+    SourceState& s = *self->state;
+    StartupRequest request;
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> hold(s.settingsLock);
+        request = {s.location, s.controlScript, s.width, s.height, s.params};
+        folder = s.playerDirectory.empty() ? player_directory::Default() : s.playerDirectory;
+        s.videoWidth = s.width;
+        s.videoHeight = s.height;
+    }
+    if (const char* composite = g_getenv("KESTU_USE_XCOMPOSITE"); composite && composite[0] == '1') {
+        GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS, ("kestusrc reads the frame buffer, and KESTU_USE_XCOMPOSITE=1 "
+                                                     "asks the player for windows instead: unset it"),
+                          (nullptr));
+        return FALSE;
+    }
+    if (static_cast<long long>(request.width) * request.height * 4 > kMaxPictureBytes) {
+        GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS,
+                          ("A %d x %d view does not fit the frame buffer (at most %lld bytes of pixels)", request.width,
+                           request.height, kMaxPictureBytes),
+                          (nullptr));
+        return FALSE;
+    }
+    StartupPairs pairs;
+    std::string error;
+    if (!MakeStartupPairs(request, &pairs, &error)) {
+        GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS, ("%s", error.c_str()), (nullptr));
+        return FALSE;
+    }
+    error = player_directory::Check(folder);
+    if (!error.empty()) {
+        GST_ELEMENT_ERROR(self, RESOURCE, NOT_FOUND, ("The web player cannot be started: %s", error.c_str()),
+                          (nullptr));
+        return FALSE;
+    }
+
+    std::vector<const char*> names, values;
+    for (const auto& pair : pairs) {
+        names.push_back(pair.first.c_str());
+        values.push_back(pair.second.c_str());
+    }
+    s.events.Reset();
+    gst_video_info_init(&s.info);
+    s.segmentPlayTime = -1;
+    s.sentPause = false;
+    FlashSetCallback(s.client, &s.events);
+    FlashSetWorkingPath(s.client, folder.c_str());
+    int opened;
+    {
+        std::lock_guard<std::mutex> hold(PlayerEnd::OpenLock());
+        const std::set<pid_t> before = PlayerEnd::Children();
+        s.openingThread = std::this_thread::get_id();
+        s.open = true;
+        opened = FlashOpen(s.client, static_cast<int>(names.size()), names.data(), values.data());
+        s.openingThread = std::thread::id();
+        s.open = opened == 1;
+        if (s.open)
+            s.end.Find(before);
+    }
+    if (!s.open) {
+        GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ,
+                          ("The web player could not be started from %s (the client library says why on the "
+                           "standard output)",
+                           folder.c_str()),
+                          ("page %s", request.location.c_str()));
+        return FALSE;
+    }
+    GST_INFO_OBJECT(self, "playing %s with the player in %s", request.location.c_str(), folder.c_str());
+    s.pump.Start(s.client);
+    bool defaultVolume;
+    {
+        std::lock_guard<std::mutex> hold(s.settingsLock);
+        defaultVolume = VolumePercent(s) == 100;
+    }
+    if (!defaultVolume)
+        SendVolume(s);
+    return TRUE;
+}
+
+static gboolean gst_kestu_src_stop(GstBaseSrc* base)
+{
+    SourceState& s = *GST_KESTU_SRC(base)->state;
+    s.pump.Stop();
+    if (s.open.exchange(false))
+        FlashClose(s.client);
+    s.end.Forget();
+    return TRUE;
+}
+
+static gboolean gst_kestu_src_unlock(GstBaseSrc* base)
+{
+    GST_KESTU_SRC(base)->state->pump.SetFlushing(true);
+    return TRUE;
+}
+
+static gboolean gst_kestu_src_unlock_stop(GstBaseSrc* base)
+{
+    GST_KESTU_SRC(base)->state->pump.SetFlushing(false);
+    return TRUE;
+}
+
+static GstCaps* gst_kestu_src_get_caps(GstBaseSrc* base, GstCaps* filter)
+{
+    GstCaps* caps = CurrentCaps(*GST_KESTU_SRC(base)->state);
+    if (filter) {
+        GstCaps* both = gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(caps);
+        caps = both;
+    }
+    return caps;
+}
+
+static gboolean gst_kestu_src_set_caps(GstBaseSrc* base, GstCaps* caps)
+{
+    SourceState& s = *GST_KESTU_SRC(base)->state;
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, caps))
+        return FALSE;
+    s.info = info;
+    return TRUE;
+}
+
+static gboolean gst_kestu_src_decide_allocation(GstBaseSrc* base, GstQuery* query)
+{
+    GstCaps* caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps))
+        return FALSE;
+    GstBufferPool* pool = nullptr;
+    guint size = 0, min = 0, max = 0;
+    const bool update = gst_query_get_n_allocation_pools(query) > 0;
+    if (update)
+        gst_query_parse_nth_allocation_pool(query, 0, &pool, &size, &min, &max);
+    size = std::max<guint>(size, static_cast<guint>(GST_VIDEO_INFO_SIZE(&info)));
+    if (!pool)
+        pool = gst_video_buffer_pool_new();
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    gst_buffer_pool_config_set_params(config, caps, size, min, max);
+    if (gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr))
+        gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
+    gst_buffer_pool_set_config(pool, config);
+    if (update)
+        gst_query_set_nth_allocation_pool(query, 0, pool, size, min, max);
+    else
+        gst_query_add_allocation_pool(query, pool, size, min, max);
+    gst_object_unref(pool);
+    return GST_BASE_SRC_CLASS(parent_class)->decide_allocation(base, query);
+}
+
+static gboolean gst_kestu_src_query(GstBaseSrc* base, GstQuery* query)
+{
+    SourceState& s = *GST_KESTU_SRC(base)->state;
+    GstFormat format;
+    switch (GST_QUERY_TYPE(query)) {
+    case GST_QUERY_POSITION:
+        gst_query_parse_position(query, &format, nullptr);
+        if (format == GST_FORMAT_TIME && s.events.PlayTime() >= 0) {
+            gst_query_set_position(query, GST_FORMAT_TIME, s.events.PlayTime() * GST_SECOND);
+            return TRUE;
+        }
+        return FALSE;
+    case GST_QUERY_DURATION:
+        gst_query_parse_duration(query, &format, nullptr);
+        if (format == GST_FORMAT_TIME && s.events.Duration() >= 0) {
+            gst_query_set_duration(query, GST_FORMAT_TIME, s.events.Duration() * GST_SECOND);
+            return TRUE;
+        }
+        return FALSE;
+    case GST_QUERY_LATENCY:
+        gst_query_set_latency(query, TRUE, kLatency, kLatency);
+        return TRUE;
+    default:
+        return GST_BASE_SRC_CLASS(parent_class)->query(base, query);
+    }
+}
+
+static gboolean gst_kestu_src_event(GstBaseSrc* base, GstEvent* event)
+{
+    if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION && HandleNavigation(GST_KESTU_SRC(base), event))
+        return TRUE;
+    return GST_BASE_SRC_CLASS(parent_class)->event(base, event);
+}
+
+static GstFlowReturn gst_kestu_src_create(GstPushSrc* push, GstBuffer** out)
+{
+    GstKestuSrc* self = GST_KESTU_SRC(push);
+    SourceState& s = *self->state;
+    for (;;) {
+        std::string failure;
+        switch (s.pump.Wait(&failure)) {
+        case FramePump::Outcome::Flushing: return GST_FLOW_FLUSHING;
+        case FramePump::Outcome::Ended: return GST_FLOW_EOS;
+        case FramePump::Outcome::Failed: return GST_FLOW_ERROR; // posted when it ended
+        case FramePump::Outcome::Frame: break;
+        }
+        const GstFlowReturn result = TakePicture(self, RunningTimeNow(GST_ELEMENT(self)), out);
+        if (result != GST_FLOW_CUSTOM_SUCCESS)
+            return result;
+    }
+}
+
+static GstStateChangeReturn gst_kestu_src_change_state(GstElement* element, GstStateChange transition)
+{
+    SourceState& s = *GST_KESTU_SRC(element)->state;
+    const GstStateChangeReturn result = GST_ELEMENT_CLASS(parent_class)->change_state(element, transition);
+    if (result == GST_STATE_CHANGE_FAILURE || !s.open)
+        return result;
+    // The page starts playing by itself when it is opened: the first
+    // PLAYING sends nothing, and a PLAY only undoes a PAUSE sent here.
+    if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED) {
+        FlashPause(s.client);
+        s.sentPause = true;
+    } else if (transition == GST_STATE_CHANGE_PAUSED_TO_PLAYING && s.sentPause) {
+        FlashPlay(s.client);
+        s.sentPause = false;
+    }
+    return result;
+}
+
+// The answer to the player's get-text status: the text (plain, encoded
+// here) for the script function callback.
+static void gst_kestu_src_user_text(GstKestuSrc* self, const gchar* text, const gchar* callback, gboolean flag)
+{
+    SourceState& s = *self->state;
+    if (!ScriptFunctionName(callback)) {
+        GST_WARNING_OBJECT(self, "user-text: \"%s\" is not a script function's name", callback ? callback : "");
+        return;
+    }
+    if (!s.open)
+        return;
+    gchar* encoded = g_uri_escape_string(text ? text : "", nullptr, FALSE);
+    FlashUserText(s.client, encoded, callback, flag);
+    g_free(encoded);
+}
+
+// GObject.
+
+static void gst_kestu_src_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+{
+    GstKestuSrc* self = GST_KESTU_SRC(object);
+    SourceState& s = *self->state;
+    auto text = [value] { return std::string(g_value_get_string(value) ? g_value_get_string(value) : ""); };
+    bool volumeChanged = false;
+    {
+        std::lock_guard<std::mutex> hold(s.settingsLock);
+        switch (id) {
+        case PROP_LOCATION: s.location = text(); break;
+        case PROP_CONTROL_SCRIPT: s.controlScript = text(); break;
+        case PROP_WIDTH: s.width = g_value_get_int(value); break;
+        case PROP_HEIGHT: s.height = g_value_get_int(value); break;
+        case PROP_PARAMS: s.params = text(); break;
+        case PROP_PLAYER_DIRECTORY: s.playerDirectory = text(); break;
+        case PROP_VOLUME:
+            s.volume = g_value_get_double(value);
+            volumeChanged = true;
+            break;
+        case PROP_MUTE:
+            s.mute = g_value_get_boolean(value);
+            volumeChanged = true;
+            break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+        }
+    }
+    if (volumeChanged)
+        SendVolume(s);
+}
+
+static void gst_kestu_src_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec)
+{
+    SourceState& s = *GST_KESTU_SRC(object)->state;
+    std::lock_guard<std::mutex> hold(s.settingsLock);
+    switch (id) {
+    case PROP_LOCATION: g_value_set_string(value, s.location.empty() ? nullptr : s.location.c_str()); break;
+    case PROP_CONTROL_SCRIPT:
+        g_value_set_string(value, s.controlScript.empty() ? nullptr : s.controlScript.c_str());
+        break;
+    case PROP_WIDTH: g_value_set_int(value, s.width); break;
+    case PROP_HEIGHT: g_value_set_int(value, s.height); break;
+    case PROP_PARAMS: g_value_set_string(value, s.params.empty() ? nullptr : s.params.c_str()); break;
+    case PROP_PLAYER_DIRECTORY:
+        g_value_set_string(value, s.playerDirectory.empty() ? nullptr : s.playerDirectory.c_str());
+        break;
+    case PROP_VOLUME: g_value_set_double(value, s.volume); break;
+    case PROP_MUTE: g_value_set_boolean(value, s.mute); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    }
+}
+
+static void gst_kestu_src_finalize(GObject* object)
+{
+    GstKestuSrc* self = GST_KESTU_SRC(object);
+    SourceState* s = self->state;
+    s->pump.Stop();
+    if (s->open.exchange(false))
+        FlashClose(s->client);
+    client_handles::Give(s->client);
+    delete s;
+    self->state = nullptr;
+    G_OBJECT_CLASS(parent_class)->finalize(object);
+}
+
+static void gst_kestu_src_init(GstKestuSrc* self)
+{
+    self->state = new SourceState(self);
+    self->state->client = client_handles::Take();
+    GstBaseSrc* base = GST_BASE_SRC(self);
+    gst_base_src_set_live(base, TRUE);
+    gst_base_src_set_format(base, GST_FORMAT_TIME);
+}
+
+static void gst_kestu_src_class_init(GstKestuSrcClass* klass)
+{
+    GObjectClass* object = G_OBJECT_CLASS(klass);
+    GstElementClass* element = GST_ELEMENT_CLASS(klass);
+    GstBaseSrcClass* base = GST_BASE_SRC_CLASS(klass);
+    GstPushSrcClass* push = GST_PUSH_SRC_CLASS(klass);
+
+    object->set_property = gst_kestu_src_set_property;
+    object->get_property = gst_kestu_src_get_property;
+    object->finalize = gst_kestu_src_finalize;
+
+    const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+    g_object_class_install_property(
+        object, PROP_LOCATION,
+        g_param_spec_string("location", "Location",
+                            "The page to play (http:// or https:// address); read when the element starts", nullptr,
+                            flags));
+    g_object_class_install_property(
+        object, PROP_CONTROL_SCRIPT,
+        g_param_spec_string("control-script", "Control script",
+                            "Address of the site's control script (file://, http:// or https://); when empty the "
+                            "player looks one up for the page",
+                            nullptr, flags));
+    g_object_class_install_property(
+        object, PROP_WIDTH,
+        g_param_spec_int("width", "Width",
+                         "Width of the player's view in pixels; the pictures have the size of the video element "
+                         "the player chooses in it",
+                         16, kMaxSide, kDefaultWidth, flags));
+    g_object_class_install_property(object, PROP_HEIGHT,
+                                    g_param_spec_int("height", "Height", "Height of the player's view in pixels", 16,
+                                                     kMaxSide, kDefaultHeight, flags));
+    g_object_class_install_property(
+        object, PROP_PARAMS,
+        g_param_spec_string("params", "Parameters",
+                            "Further start-up parameters of the player, as GstStructure fields without a name: "
+                            "name=value, name=\"value, with a comma\" (for example ks-title=\"My show\", ks-lang=en); "
+                            "values are plain text, the element URL-encodes them; src, width, height and "
+                            "ks-jsactions come from the properties",
+                            nullptr, flags));
+    g_object_class_install_property(
+        object, PROP_PLAYER_DIRECTORY,
+        g_param_spec_string("player-directory", "Player directory",
+                            "The player's run directory; when empty: KESTU_PLAYER_DIR, else the one installed beside "
+                            "the plugin (../kestu from its folder), else the build tree's",
+                            nullptr, flags));
+    g_object_class_install_property(
+        object, PROP_VOLUME,
+        g_param_spec_double("volume", "Volume",
+                            "The page's sound volume, 0 to 1 (the player plays the sound through the system's sound "
+                            "server)",
+                            0.0, 1.0, 1.0, static_cast<GParamFlags>(flags | GST_PARAM_CONTROLLABLE)));
+    g_object_class_install_property(object, PROP_MUTE,
+                                    g_param_spec_boolean("mute", "Mute", "Silences the page's sound", FALSE, flags));
+
+    signals[SIGNAL_USER_TEXT] = g_signal_new_class_handler(
+        "user-text", G_TYPE_FROM_CLASS(klass), static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),
+        G_CALLBACK(gst_kestu_src_user_text), nullptr, nullptr, nullptr, G_TYPE_NONE, 3, G_TYPE_STRING, G_TYPE_STRING,
+        G_TYPE_BOOLEAN);
+
+    gst_element_class_set_static_metadata(
+        element, "Web video source", "Source/Video/Network",
+        "Plays the video of a web page with the Kestu player and gives its pictures as raw video; the player's "
+        "status events are posted as kestu-status element messages",
+        "Kestu developers");
+    gst_element_class_add_static_pad_template(element, &srcTemplate);
+    element->change_state = gst_kestu_src_change_state;
+
+    base->start = gst_kestu_src_start;
+    base->stop = gst_kestu_src_stop;
+    base->unlock = gst_kestu_src_unlock;
+    base->unlock_stop = gst_kestu_src_unlock_stop;
+    base->get_caps = gst_kestu_src_get_caps;
+    base->set_caps = gst_kestu_src_set_caps;
+    base->decide_allocation = gst_kestu_src_decide_allocation;
+    base->query = gst_kestu_src_query;
+    base->event = gst_kestu_src_event;
+    push->create = gst_kestu_src_create;
+}
+
+// GstURIHandler: kestu+http:// and kestu+https:// name the page after the
+// "kestu+".
+
+namespace {
+
+constexpr const char* kUriPrefix = "kestu+";
+
+bool KestuUri(const char* uri)
+{
+    return uri && (g_ascii_strncasecmp(uri, "kestu+http://", 13) == 0 ||
+                   g_ascii_strncasecmp(uri, "kestu+https://", 14) == 0);
+}
+
+} // namespace
+
+static GstURIType gst_kestu_src_uri_get_type(GType)
+{
+    return GST_URI_SRC;
+}
+
+static const gchar* const* gst_kestu_src_uri_get_protocols(GType)
+{
+    static const gchar* const protocols[] = {"kestu+http", "kestu+https", nullptr};
+    return protocols;
+}
+
+static gchar* gst_kestu_src_uri_get_uri(GstURIHandler* handler)
+{
+    SourceState& s = *GST_KESTU_SRC(handler)->state;
+    std::lock_guard<std::mutex> hold(s.settingsLock);
+    if (s.location.empty())
+        return nullptr;
+    return g_strconcat(kUriPrefix, s.location.c_str(), nullptr);
+}
+
+static gboolean gst_kestu_src_uri_set_uri(GstURIHandler* handler, const gchar* uri, GError** error)
+{
+    if (!KestuUri(uri)) {
+        g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_UNSUPPORTED_PROTOCOL,
+                    "kestusrc plays kestu+http:// and kestu+https:// addresses");
+        return FALSE;
+    }
+    if (GST_STATE(handler) > GST_STATE_READY) {
+        g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_STATE, "the address is set before the element starts");
+        return FALSE;
+    }
+    g_object_set(handler, "location", uri + std::strlen(kUriPrefix), nullptr);
+    return TRUE;
+}
+
+static void gst_kestu_src_uri_handler_init(gpointer iface, gpointer)
+{
+    auto* handler = static_cast<GstURIHandlerInterface*>(iface);
+    handler->get_type = gst_kestu_src_uri_get_type;
+    handler->get_protocols = gst_kestu_src_uri_get_protocols;
+    handler->get_uri = gst_kestu_src_uri_get_uri;
+    handler->set_uri = gst_kestu_src_uri_set_uri;
+}
