@@ -308,7 +308,7 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
         // starts with no signal blocked, whatever the forking thread blocked.
         sigprocmask(SIG_SETMASK, &noSignals, nullptr);
         if (directory)
-            (void)chdir(directory);
+            (void)!chdir(directory); // a failed change shows as the exec failure below
         const int input = fcntl(commandReadFd, F_DUPFD, 3);
         const int output = fcntl(eventWriteFd, F_DUPFD, 3);
         dup2(input, STDIN_FILENO);
