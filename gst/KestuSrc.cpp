@@ -1,6 +1,7 @@
 #include "KestuSrc.h"
 
 #include "ClientHandles.h"
+#include "KestuUriHandler.h"
 #include "FramePump.h"
 #include "NavigationCommands.h"
 #include "PlayerDirectory.h"
@@ -120,11 +121,9 @@ struct _GstKestuSrc {
     SourceState* state;
 };
 
-static void gst_kestu_src_uri_handler_init(gpointer iface, gpointer data);
-
 #define gst_kestu_src_parent_class parent_class
 G_DEFINE_TYPE_WITH_CODE(GstKestuSrc, gst_kestu_src, GST_TYPE_PUSH_SRC,
-                        G_IMPLEMENT_INTERFACE(GST_TYPE_URI_HANDLER, gst_kestu_src_uri_handler_init);
+                        G_IMPLEMENT_INTERFACE(GST_TYPE_URI_HANDLER, kestu_uri_handler::Init);
                         G_IMPLEMENT_INTERFACE(GST_TYPE_STREAM_VOLUME, nullptr);
                         GST_DEBUG_CATEGORY_INIT(kestu_src_debug, "kestusrc", 0, "web video source"))
 
@@ -766,63 +765,4 @@ static void gst_kestu_src_class_init(GstKestuSrcClass* klass)
     base->query = gst_kestu_src_query;
     base->event = gst_kestu_src_event;
     push->create = gst_kestu_src_create;
-}
-
-// GstURIHandler: kestu+http:// and kestu+https:// name the page after the
-// "kestu+".
-
-namespace {
-
-constexpr const char* kUriPrefix = "kestu+";
-
-bool KestuUri(const char* uri)
-{
-    return uri && (g_ascii_strncasecmp(uri, "kestu+http://", 13) == 0 ||
-                   g_ascii_strncasecmp(uri, "kestu+https://", 14) == 0);
-}
-
-} // namespace
-
-static GstURIType gst_kestu_src_uri_get_type(GType)
-{
-    return GST_URI_SRC;
-}
-
-static const gchar* const* gst_kestu_src_uri_get_protocols(GType)
-{
-    static const gchar* const protocols[] = {"kestu+http", "kestu+https", nullptr};
-    return protocols;
-}
-
-static gchar* gst_kestu_src_uri_get_uri(GstURIHandler* handler)
-{
-    SourceState& s = *GST_KESTU_SRC(handler)->state;
-    std::lock_guard<std::mutex> hold(s.settingsLock);
-    if (s.location.empty())
-        return nullptr;
-    return g_strconcat(kUriPrefix, s.location.c_str(), nullptr);
-}
-
-static gboolean gst_kestu_src_uri_set_uri(GstURIHandler* handler, const gchar* uri, GError** error)
-{
-    if (!KestuUri(uri)) {
-        g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_UNSUPPORTED_PROTOCOL,
-                    "kestusrc plays kestu+http:// and kestu+https:// addresses");
-        return FALSE;
-    }
-    if (GST_STATE(handler) > GST_STATE_READY) {
-        g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_STATE, "the address is set before the element starts");
-        return FALSE;
-    }
-    g_object_set(handler, "location", uri + std::strlen(kUriPrefix), nullptr);
-    return TRUE;
-}
-
-static void gst_kestu_src_uri_handler_init(gpointer iface, gpointer)
-{
-    auto* handler = static_cast<GstURIHandlerInterface*>(iface);
-    handler->get_type = gst_kestu_src_uri_get_type;
-    handler->get_protocols = gst_kestu_src_uri_get_protocols;
-    handler->get_uri = gst_kestu_src_uri_get_uri;
-    handler->set_uri = gst_kestu_src_uri_set_uri;
 }
