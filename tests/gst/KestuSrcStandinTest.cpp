@@ -522,6 +522,16 @@ TEST_F(KestuSrcWithStandin, ParametersReachThePlayerEncoded)
                                      "ks-episode=3"}));
 }
 
+TEST_F(KestuSrcWithStandin, WithoutPlayerDirectoryThePlayerComesFromKestuPlayerDir)
+{
+    setenv("KESTU_PLAYER_DIR", folder.Path().c_str(), 1);
+    Pipeline pipeline("kestusrc location=http://127.0.0.1:9/ ! fakesink");
+    ASSERT_TRUE(pipeline.Made());
+    EXPECT_NE(pipeline.SetState(GST_STATE_PAUSED), GST_STATE_CHANGE_FAILURE) << pipeline.FirstError(0ms);
+    EXPECT_TRUE(folder.WaitForRecord("pid")) << "the player of KESTU_PLAYER_DIR started";
+    unsetenv("KESTU_PLAYER_DIR");
+}
+
 TEST_F(KestuSrcWithStandin, TheUriHandlerTakesKestuHttpAddresses)
 {
     GError* error = nullptr;
