@@ -373,9 +373,29 @@ GstFlowReturn TakePicture(GstKestuSrc* self, GstClockTime arrival, GstBuffer** o
 
 // GstBaseSrc and GstPushSrc.
 
+static gboolean StartPlayer(GstKestuSrc* self);
+
+// No C++ exception may cross GStreamer's C frames: one that would (a thread
+// that cannot be made) fails the start with its reason, and the player is
+// closed.
 static gboolean gst_kestu_src_start(GstBaseSrc* base)
 {
     GstKestuSrc* self = GST_KESTU_SRC(base);
+    try {
+        return StartPlayer(self);
+    } catch (const std::exception& error) {
+        SourceState& s = *self->state;
+        s.openingThread = std::thread::id();
+        s.pump.Stop();
+        if (s.open.exchange(false))
+            FlashClose(s.client);
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player cannot be started: %s", error.what()), (nullptr));
+        return FALSE;
+    }
+}
+
+static gboolean StartPlayer(GstKestuSrc* self)
+{
     SourceState& s = *self->state;
     StartupRequest request;
     std::string folder;
@@ -555,14 +575,33 @@ static gboolean gst_kestu_src_query(GstBaseSrc* base, GstQuery* query)
 
 static gboolean gst_kestu_src_event(GstBaseSrc* base, GstEvent* event)
 {
-    if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION && HandleNavigation(GST_KESTU_SRC(base), event))
-        return TRUE;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION) {
+        try {
+            if (HandleNavigation(GST_KESTU_SRC(base), event))
+                return TRUE;
+        } catch (const std::exception& error) {
+            GST_WARNING_OBJECT(base, "a navigation event was lost: %s", error.what());
+            return FALSE;
+        }
+    }
     return GST_BASE_SRC_CLASS(parent_class)->event(base, event);
 }
+
+static GstFlowReturn CreateBuffer(GstKestuSrc* self, GstBuffer** out);
 
 static GstFlowReturn gst_kestu_src_create(GstPushSrc* push, GstBuffer** out)
 {
     GstKestuSrc* self = GST_KESTU_SRC(push);
+    try {
+        return CreateBuffer(self, out);
+    } catch (const std::exception& error) {
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player's picture was lost: %s", error.what()), (nullptr));
+        return GST_FLOW_ERROR;
+    }
+}
+
+static GstFlowReturn CreateBuffer(GstKestuSrc* self, GstBuffer** out)
+{
     SourceState& s = *self->state;
     for (;;) {
         std::string failure;

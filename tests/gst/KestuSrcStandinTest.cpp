@@ -464,9 +464,14 @@ TEST_P(PlayerDeaths, AreAnErrorWithTheReasonAndLeaveNothingBehind)
         gst_sample_unref(sample);
         ASSERT_EQ(kill(player, SIGKILL), 0);
     }
-    const std::string error = pipeline.FirstError(kPatience);
+    // The error comes first; the end-of-stream GStreamer's source sends
+    // after any error may follow it.
+    GstMessage* first =
+        pipeline.WaitFor(static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS), kPatience);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GST_MESSAGE_TYPE(first), GST_MESSAGE_ERROR);
+    const std::string error = pipeline.FirstError(0ms);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_EQ(pipeline.WaitFor(GST_MESSAGE_EOS, 0ms), nullptr);
     ASSERT_EQ(pipeline.SetState(GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
     ExpectNothingLeft(folder, player, channel, testThreads);
 }
