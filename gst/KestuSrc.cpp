@@ -1,6 +1,7 @@
 #include "KestuSrc.h"
 
 #include "ClientHandles.h"
+#include "KestuUriHandler.h"
 #include "FramePump.h"
 #include "NavigationCommands.h"
 #include "PlayerDirectory.h"
@@ -120,11 +121,9 @@ struct _GstKestuSrc {
     SourceState* state;
 };
 
-static void gst_kestu_src_uri_handler_init(gpointer iface, gpointer data);
-
 #define gst_kestu_src_parent_class parent_class
 G_DEFINE_TYPE_WITH_CODE(GstKestuSrc, gst_kestu_src, GST_TYPE_PUSH_SRC,
-                        G_IMPLEMENT_INTERFACE(GST_TYPE_URI_HANDLER, gst_kestu_src_uri_handler_init);
+                        G_IMPLEMENT_INTERFACE(GST_TYPE_URI_HANDLER, kestu_uri_handler::Init);
                         G_IMPLEMENT_INTERFACE(GST_TYPE_STREAM_VOLUME, nullptr);
                         GST_DEBUG_CATEGORY_INIT(kestu_src_debug, "kestusrc", 0, "web video source"))
 
@@ -374,9 +373,29 @@ GstFlowReturn TakePicture(GstKestuSrc* self, GstClockTime arrival, GstBuffer** o
 
 // GstBaseSrc and GstPushSrc.
 
+static gboolean StartPlayer(GstKestuSrc* self);
+
+// No C++ exception may cross GStreamer's C frames: one that would (a thread
+// that cannot be made) fails the start with its reason, and the player is
+// closed.
 static gboolean gst_kestu_src_start(GstBaseSrc* base)
 {
     GstKestuSrc* self = GST_KESTU_SRC(base);
+    try {
+        return StartPlayer(self);
+    } catch (const std::exception& error) {
+        SourceState& s = *self->state;
+        s.openingThread = std::thread::id();
+        s.pump.Stop();
+        if (s.open.exchange(false))
+            FlashClose(s.client);
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player cannot be started: %s", error.what()), (nullptr));
+        return FALSE;
+    }
+}
+
+static gboolean StartPlayer(GstKestuSrc* self)
+{
     SourceState& s = *self->state;
     StartupRequest request;
     std::string folder;
@@ -556,14 +575,33 @@ static gboolean gst_kestu_src_query(GstBaseSrc* base, GstQuery* query)
 
 static gboolean gst_kestu_src_event(GstBaseSrc* base, GstEvent* event)
 {
-    if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION && HandleNavigation(GST_KESTU_SRC(base), event))
-        return TRUE;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION) {
+        try {
+            if (HandleNavigation(GST_KESTU_SRC(base), event))
+                return TRUE;
+        } catch (const std::exception& error) {
+            GST_WARNING_OBJECT(base, "a navigation event was lost: %s", error.what());
+            return FALSE;
+        }
+    }
     return GST_BASE_SRC_CLASS(parent_class)->event(base, event);
 }
+
+static GstFlowReturn CreateBuffer(GstKestuSrc* self, GstBuffer** out);
 
 static GstFlowReturn gst_kestu_src_create(GstPushSrc* push, GstBuffer** out)
 {
     GstKestuSrc* self = GST_KESTU_SRC(push);
+    try {
+        return CreateBuffer(self, out);
+    } catch (const std::exception& error) {
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player's picture was lost: %s", error.what()), (nullptr));
+        return GST_FLOW_ERROR;
+    }
+}
+
+static GstFlowReturn CreateBuffer(GstKestuSrc* self, GstBuffer** out)
+{
     SourceState& s = *self->state;
     for (;;) {
         std::string failure;
@@ -766,63 +804,4 @@ static void gst_kestu_src_class_init(GstKestuSrcClass* klass)
     base->query = gst_kestu_src_query;
     base->event = gst_kestu_src_event;
     push->create = gst_kestu_src_create;
-}
-
-// GstURIHandler: kestu+http:// and kestu+https:// name the page after the
-// "kestu+".
-
-namespace {
-
-constexpr const char* kUriPrefix = "kestu+";
-
-bool KestuUri(const char* uri)
-{
-    return uri && (g_ascii_strncasecmp(uri, "kestu+http://", 13) == 0 ||
-                   g_ascii_strncasecmp(uri, "kestu+https://", 14) == 0);
-}
-
-} // namespace
-
-static GstURIType gst_kestu_src_uri_get_type(GType)
-{
-    return GST_URI_SRC;
-}
-
-static const gchar* const* gst_kestu_src_uri_get_protocols(GType)
-{
-    static const gchar* const protocols[] = {"kestu+http", "kestu+https", nullptr};
-    return protocols;
-}
-
-static gchar* gst_kestu_src_uri_get_uri(GstURIHandler* handler)
-{
-    SourceState& s = *GST_KESTU_SRC(handler)->state;
-    std::lock_guard<std::mutex> hold(s.settingsLock);
-    if (s.location.empty())
-        return nullptr;
-    return g_strconcat(kUriPrefix, s.location.c_str(), nullptr);
-}
-
-static gboolean gst_kestu_src_uri_set_uri(GstURIHandler* handler, const gchar* uri, GError** error)
-{
-    if (!KestuUri(uri)) {
-        g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_UNSUPPORTED_PROTOCOL,
-                    "kestusrc plays kestu+http:// and kestu+https:// addresses");
-        return FALSE;
-    }
-    if (GST_STATE(handler) > GST_STATE_READY) {
-        g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_STATE, "the address is set before the element starts");
-        return FALSE;
-    }
-    g_object_set(handler, "location", uri + std::strlen(kUriPrefix), nullptr);
-    return TRUE;
-}
-
-static void gst_kestu_src_uri_handler_init(gpointer iface, gpointer)
-{
-    auto* handler = static_cast<GstURIHandlerInterface*>(iface);
-    handler->get_type = gst_kestu_src_uri_get_type;
-    handler->get_protocols = gst_kestu_src_uri_get_protocols;
-    handler->get_uri = gst_kestu_src_uri_get_uri;
-    handler->set_uri = gst_kestu_src_uri_set_uri;
 }

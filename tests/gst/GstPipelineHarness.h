@@ -143,7 +143,8 @@ public:
         GstBus* bus = gst_element_get_bus(pipeline);
         const auto deadline = Clock::now() + patience;
         GstMessage* found = nullptr;
-        while (!found && Clock::now() < deadline) {
+        // The messages already posted are read even with no patience.
+        while (!found) {
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
             GstMessage* message = gst_bus_timed_pop(bus, static_cast<GstClockTime>(std::max<int64_t>(left.count(), 0)));
             if (!message)

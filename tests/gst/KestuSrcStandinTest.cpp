@@ -464,9 +464,14 @@ TEST_P(PlayerDeaths, AreAnErrorWithTheReasonAndLeaveNothingBehind)
         gst_sample_unref(sample);
         ASSERT_EQ(kill(player, SIGKILL), 0);
     }
-    const std::string error = pipeline.FirstError(kPatience);
+    // The error comes first; the end-of-stream GStreamer's source sends
+    // after any error may follow it.
+    GstMessage* first =
+        pipeline.WaitFor(static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS), kPatience);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GST_MESSAGE_TYPE(first), GST_MESSAGE_ERROR);
+    const std::string error = pipeline.FirstError(0ms);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_EQ(pipeline.WaitFor(GST_MESSAGE_EOS, 0ms), nullptr);
     ASSERT_EQ(pipeline.SetState(GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
     ExpectNothingLeft(folder, player, channel, testThreads);
 }
@@ -520,6 +525,16 @@ TEST_F(KestuSrcWithStandin, ParametersReachThePlayerEncoded)
     EXPECT_EQ(Joined(given), Joined({"src=http%3A%2F%2F127.0.0.1%3A9%2Fa%20page%3Fx%3D1", "width=640", "height=360",
                                      "ks-jsactions=file%3A%2F%2F%2Ftmp%2Fc.js", "ks-title=A%2C%20b", "ks-lang=en",
                                      "ks-episode=3"}));
+}
+
+TEST_F(KestuSrcWithStandin, WithoutPlayerDirectoryThePlayerComesFromKestuPlayerDir)
+{
+    setenv("KESTU_PLAYER_DIR", folder.Path().c_str(), 1);
+    Pipeline pipeline("kestusrc location=http://127.0.0.1:9/ ! fakesink");
+    ASSERT_TRUE(pipeline.Made());
+    EXPECT_NE(pipeline.SetState(GST_STATE_PAUSED), GST_STATE_CHANGE_FAILURE) << pipeline.FirstError(0ms);
+    EXPECT_TRUE(folder.WaitForRecord("pid")) << "the player of KESTU_PLAYER_DIR started";
+    unsetenv("KESTU_PLAYER_DIR");
 }
 
 TEST_F(KestuSrcWithStandin, TheUriHandlerTakesKestuHttpAddresses)
