@@ -1,8 +1,10 @@
 // Figures of a host playing through flashclient, with the real player:
 //
-//   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT]
+//   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse]
 //       distinct pictures per second reaching the host from a clip of that
 //       size (1280 x 720 by default) in a video element of the same size
+//       (with "mse", played through Media Source: the page appends the clip
+//       to a SourceBuffer again and again, as a live stream)
 //       (the view is 1280 x 720, or the element's size when larger); CPU per
 //       picture of the player, its web processes and the X server, beside
 //       the decode limit (the same clip decoded and converted to the
@@ -81,7 +83,7 @@ double SecondsSince(Clock::time_point start)
 // and the control script that puts the player in the mode asked for.
 class BenchSite {
 public:
-    BenchSite(int framesPerSecond, bool renderBrowser, Size element = Size())
+    BenchSite(int framesPerSecond, bool renderBrowser, Size element = Size(), bool mediaSource = false)
         : element(element)
     {
         gchar* made = g_dir_make_tmp("kestu-host-bench-XXXXXX", nullptr);
@@ -98,11 +100,11 @@ public:
         std::ofstream(folder + "/index.html")
             << "<html><body style='margin:0;background:black;overflow:hidden'>"
             << (name.empty() ? std::string()
-                             : "<video id='clip' src='" + name +
-                                   "' autoplay muted loop width='" + std::to_string(element.width) +
+                             : "<video id='clip'" + (mediaSource ? std::string() : " src='" + name + "' loop") +
+                                   " autoplay muted width='" + std::to_string(element.width) +
                                    "' height='" + std::to_string(element.height) + "'"
                                    " style='position:absolute;left:0;top:0'></video>")
-            << "</body></html>";
+            << (name.empty() || !mediaSource ? std::string() : MediaSourceFeed(name)) << "</body></html>";
         // Without a preloader the picture has the page's size from the start.
         // In render-browser mode the page is painted as often as the clip
         // changes and the player keeps the page rather than choose the
@@ -137,6 +139,35 @@ public:
     std::string ClipPath() const { return clip; }
 
 private:
+    // Appends the clip to the video's SourceBuffer in sequence whenever
+    // less than four seconds lie ahead, and removes what was played long ago.
+    static std::string MediaSourceFeed(const std::string& clip)
+    {
+        return "<script>\n"
+               "var video = document.getElementById('clip'), source = new MediaSource(), fetching = false;\n"
+               "video.src = URL.createObjectURL(source);\n"
+               "source.addEventListener('sourceopen', function () {\n"
+               "  var buffer = source.addSourceBuffer('video/webm; codecs=\"vp8\"');\n"
+               "  buffer.mode = 'sequence';\n"
+               "  function feed() {\n"
+               "    if (buffer.updating || fetching) return;\n"
+               "    var ranges = buffer.buffered, now = video.currentTime;\n"
+               "    if (ranges.length && ranges.end(ranges.length - 1) - now > 4) {\n"
+               "      if (now > 30 && ranges.start(0) < now - 20) buffer.remove(0, now - 15);\n"
+               "      return;\n"
+               "    }\n"
+               "    fetching = true;\n"
+               "    fetch('" + clip + "').then(function (a) { return a.arrayBuffer(); }).then(function (data) {\n"
+               "      fetching = false; buffer.appendBuffer(data);\n"
+               "    });\n"
+               "  }\n"
+               "  buffer.addEventListener('updateend', feed);\n"
+               "  setInterval(feed, 250);\n"
+               "  feed();\n"
+               "});\n"
+               "</script>";
+    }
+
     // Clips are kept in KESTU_BENCH_CLIPS when it is set, so that repeated
     // runs make them once.
     static constexpr const char* kClipsVariable = "KESTU_BENCH_CLIPS";
@@ -251,13 +282,14 @@ double Percentile95(std::vector<double> values)
     return values[std::min(values.size() - 1, static_cast<size_t>(0.95 * values.size()))];
 }
 
-int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size element)
+int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size element, bool mediaSource)
 {
     const std::string mode = renderBrowser ? "browser" : "element";
     const std::string name = "playback-" + std::to_string(framesPerSecond) + "fps-" + mode +
-                             (element.width == kWidth && element.height == kHeight ? "" : "-" + element.Text());
+                             (element.width == kWidth && element.height == kHeight ? "" : "-" + element.Text()) +
+                             (mediaSource ? "-mse" : "");
     const Size view = ViewFor(element);
-    BenchSite site(framesPerSecond, renderBrowser, element);
+    BenchSite site(framesPerSecond, renderBrowser, element, mediaSource);
     if (!site.Ready() || !site.HasClip())
         return 1;
     // The picture the host receives: the page in render-browser mode, the
@@ -475,8 +507,10 @@ int main(int argc, char** argv)
              FALSE);
     const std::string mode = argc > 1 ? argv[1] : "";
     Size size;
-    if (mode == "playback" && (argc == 5 || (argc == 6 && ParseSize(argv[5], &size))))
-        return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]), size);
+    const bool mediaSource = argc > 5 && std::string(argv[argc - 1]) == "mse";
+    const int sized = argc - (mediaSource ? 1 : 0);
+    if (mode == "playback" && (sized == 5 || (sized == 6 && ParseSize(argv[5], &size))))
+        return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]), size, mediaSource);
     if (mode == "decode" && argc == 4 && ParseSize(argv[3], &size))
         return Decode(std::atoi(argv[2]), size);
     if (mode == "firstvideo")
@@ -487,7 +521,7 @@ int main(int argc, char** argv)
         return Copy();
     if (mode == "memory" && argc == 3)
         return Memory(std::atof(argv[2]));
-    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] | decode FPS WIDTHxHEIGHT | startup | "
+    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] | decode FPS WIDTHxHEIGHT | startup | "
                          "firstvideo | copy | memory SECONDS\n");
     return 2;
 }

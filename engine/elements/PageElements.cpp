@@ -6,6 +6,7 @@
 #include "VideoRings.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace OSGK {
@@ -28,11 +29,10 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
     return area.width > 0 && area.height > 0;
 }
 
-// New frames of a tapped video are looked for this often: a 60 fps clip's
-// frames are 16.7 ms apart.
-constexpr guint kTapIntervalMs = 5;
-// New rings are looked for at most this often; while no video is tapped,
-// the taps are followed at this pace.
+// New rings are looked for at most this often, and the taps are followed
+// (which element is tapped from which ring) at this pace besides each new
+// report of a VIDEO. A tapped video's frames are taken as their writer
+// signals them (FrameWaiter).
 constexpr guint kRingLookIntervalMs = 250;
 
 bool Hides(const PageElement& element)
@@ -54,6 +54,7 @@ PageElements::PageElements(PageView& page) : page(page), input(GTK_WIDGET(page.V
 
 PageElements::~PageElements()
 {
+    frameWaiters.clear();
     if (captureSource)
         g_source_remove(captureSource);
     if (tapSource)
@@ -220,11 +221,11 @@ void PageElements::ViewChanged(PageElement& element)
 
 void PageElements::FollowTapsSoon()
 {
-    if (!VideoRings::Instance().IsSetUp() || (tapSource && tapInterval == kTapIntervalMs))
+    if (!VideoRings::Instance().IsSetUp() || (tapSource && tapInterval == 0))
         return;
     if (tapSource)
         g_source_remove(tapSource);
-    FollowTapsEvery(kTapIntervalMs);
+    FollowTapsEvery(0);
 }
 
 void PageElements::FollowTapsEvery(guint intervalMs)
@@ -233,7 +234,8 @@ void PageElements::FollowTapsEvery(guint intervalMs)
     tapSource = g_timeout_add(intervalMs, FollowTaps, this);
 }
 
-// Fast while a video is tapped, slow while videos wait for their rings.
+// At once when asked, then at the ring look's pace while any video is or
+// may be tapped.
 gboolean PageElements::FollowTaps(gpointer data)
 {
     auto* self = static_cast<PageElements*>(data);
@@ -241,7 +243,7 @@ gboolean PageElements::FollowTaps(gpointer data)
     const Following following = self->FollowTaps();
     if (self->tapSource != running)
         return G_SOURCE_REMOVE;
-    const guint interval = following == Following::Frames ? kTapIntervalMs : kRingLookIntervalMs;
+    const guint interval = kRingLookIntervalMs;
     if (following != Following::Nothing && interval == self->tapInterval)
         return G_SOURCE_CONTINUE;
     self->tapSource = 0;
@@ -271,12 +273,44 @@ PageElements::Following PageElements::FollowTaps()
         }
         if (!ring)
             continue;
-        if (!tapFrame)
-            tapFrame = std::make_unique<videotap::Frame>();
-        if (ring->ReadNewest(tapFrame.get()))
-            DeliverTapped(*element, *tapFrame);
+        DeliverNewFrame(*element);
     }
+    WaitForFramesOfTapped();
     return following;
+}
+
+// One waiter for each ring a video is tapped from.
+void PageElements::WaitForFramesOfTapped()
+{
+    std::set<videotap::RingReader*> tapped;
+    for (auto& entry : elements)
+        if (entry.second->TappedRing())
+            tapped.insert(entry.second->TappedRing());
+    for (auto it = frameWaiters.begin(); it != frameWaiters.end();) {
+        if (tapped.count(it->first))
+            ++it;
+        else
+            it = frameWaiters.erase(it);
+    }
+    for (videotap::RingReader* ring : tapped)
+        if (!frameWaiters.count(ring))
+            frameWaiters[ring] = std::make_unique<FrameWaiter>(*ring, [this] { DeliverNewFrames(); });
+}
+
+void PageElements::DeliverNewFrames()
+{
+    std::vector<PageElement*> tapped;
+    for (auto& entry : elements)
+        if (entry.second->TappedRing())
+            tapped.push_back(entry.second.get());
+    for (PageElement* element : tapped)
+        DeliverNewFrame(*element);
+}
+
+void PageElements::DeliverNewFrame(PageElement& element)
+{
+    element.TappedRing()->ReadNewestInPlace(
+        [&](const videotap::FrameView& frame) { DeliverTapped(element, frame); });
 }
 
 // A VIDEO shown alone, or one shown in its place in the page where the page
@@ -300,23 +334,45 @@ bool PageElements::MayBeTapped(const PageElement& element) const
     return false;
 }
 
+namespace {
+
+// What a VIDEO plays, as its report says.
+PlayedMedia MediaOf(const ElementDescription& description)
+{
+    PlayedMedia media;
+    media.address = description.mediaSource;
+    if (media.address.empty())
+        for (const auto& attribute : description.attributes)
+            if (attribute.first == "id")
+                media.elementId = attribute.second;
+    media.width = description.mediaWidth;
+    media.height = description.mediaHeight;
+    return media;
+}
+
+} // namespace
+
 // The ring that shows what the element plays, when no other element of the
-// page plays the same.
+// page plays the same (the same address or, without one, the same id).
 videotap::RingReader* PageElements::RingOf(const PageElement& element)
 {
-    const ElementDescription& description = element.Description();
-    if (description.mediaSource.empty() || description.mediaWidth <= 0 || description.mediaHeight <= 0)
+    const PlayedMedia media = MediaOf(element.Description());
+    if ((media.address.empty() && media.elementId.empty()) || media.width <= 0 || media.height <= 0)
         return nullptr;
-    for (const auto& entry : elements)
-        if (entry.second.get() != &element && entry.second->Description().mediaSource == description.mediaSource)
+    for (const auto& entry : elements) {
+        if (entry.second.get() == &element || entry.second->Description().tag != "VIDEO")
+            continue;
+        const PlayedMedia other = MediaOf(entry.second->Description());
+        if (other.address == media.address && other.elementId == media.elementId)
             return nullptr;
+    }
     VideoRings& rings = VideoRings::Instance();
-    videotap::RingReader* ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);
+    videotap::RingReader* ring = rings.Find(media, element.TappedRing());
     const gint64 now = g_get_monotonic_time();
     if (!ring && now - lastRingLook >= static_cast<gint64>(kRingLookIntervalMs) * 1000) {
         lastRingLook = now;
         rings.LookForNew();
-        ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);
+        ring = rings.Find(media, element.TappedRing());
     }
     return ring;
 }
@@ -339,15 +395,20 @@ void PageElements::Untap(PageElement& element)
 }
 
 // The frame fills the element as the page would show it by default (the
-// whole frame, centred, its shape kept, black around it), scaled with
-// cairo's good filter when its size is not the element's.
-void PageElements::DeliverTapped(PageElement& element, const videotap::Frame& frame)
+// whole frame, centred, its shape kept, black around it). A frame of the
+// element's size goes to the sink from the ring as it lies; another is
+// scaled with cairo's good filter into the tap's picture first.
+void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView& frame)
 {
     ElementPictureSink* sink = CurrentElementPictureSink();
     const cairo_rectangle_int_t place = element.Rectangle();
-    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0 ||
-        frame.stride != static_cast<uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, frame.width)))
+    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0)
         return;
+    if (static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height) {
+        const ElementPicture picture = {frame.pixels, place.width, place.height, static_cast<int>(frame.stride), 0, 0};
+        sink->ElementRepainted(element, picture);
+        return;
+    }
     if (!tapPicture || cairo_image_surface_get_width(tapPicture) != place.width ||
         cairo_image_surface_get_height(tapPicture) != place.height) {
         if (tapPicture)
@@ -355,25 +416,20 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::Frame& fr
         tapPicture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, place.width, place.height);
     }
     // BGRx and BGRA frames alike: a video is opaque.
-    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<uint8_t*>(frame.pixels.data()),
-                                                                  CAIRO_FORMAT_RGB24, frame.width, frame.height, frame.stride);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<uint8_t*>(frame.pixels), CAIRO_FORMAT_RGB24,
+                                                                  frame.width, frame.height, frame.stride);
     cairo_t* cr = cairo_create(tapPicture);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height) {
-        cairo_set_source_surface(cr, source, 0, 0);
-        cairo_paint(cr);
-    } else {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        const double scale = std::min(static_cast<double>(place.width) / frame.width,
-                                      static_cast<double>(place.height) / frame.height);
-        cairo_translate(cr, (place.width - frame.width * scale) / 2, (place.height - frame.height * scale) / 2);
-        cairo_scale(cr, scale, scale);
-        cairo_set_source_surface(cr, source, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_rectangle(cr, 0, 0, frame.width, frame.height);
-        cairo_fill(cr);
-    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    const double scale = std::min(static_cast<double>(place.width) / frame.width,
+                                  static_cast<double>(place.height) / frame.height);
+    cairo_translate(cr, (place.width - frame.width * scale) / 2, (place.height - frame.height * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, frame.width, frame.height);
+    cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(source);
     cairo_surface_flush(tapPicture);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElementReport.h"
+#include "FrameWaiter.h"
 #include "InputInjector.h"
 #include "PageElement.h"
 #include "VideoTapRing.h"
@@ -28,8 +29,8 @@ class PageView;
 // shows what it plays (its currentSrc and natural size) and no other
 // element of the page plays the same: the page stops painting it, and each
 // new frame of the ring, scaled to the element's size, goes to the picture
-// sink. Otherwise, and once that no longer holds, it is captured from the
-// page again.
+// sink as its writer signals it. Otherwise, and once that no longer holds,
+// it is captured from the page again.
 class PageElements : public ElementHost {
 public:
     explicit PageElements(PageView& page);
@@ -67,7 +68,10 @@ private:
     videotap::RingReader* RingOf(const PageElement& element);
     void Tap(PageElement& element, videotap::RingReader* ring);
     void Untap(PageElement& element);
-    void DeliverTapped(PageElement& element, const videotap::Frame& frame);
+    void WaitForFramesOfTapped();
+    void DeliverNewFrames();
+    void DeliverNewFrame(PageElement& element);
+    void DeliverTapped(PageElement& element, const videotap::FrameView& frame);
 
     PageView& page;
     InputInjector input;
@@ -77,7 +81,7 @@ private:
     guint tapInterval = 0;
     gint64 lastRingLook = 0;
     cairo_surface_t* tapPicture = nullptr;
-    std::unique_ptr<videotap::Frame> tapFrame;
+    std::map<videotap::RingReader*, std::unique_ptr<FrameWaiter>> frameWaiters;
 };
 
 } // namespace Impl
