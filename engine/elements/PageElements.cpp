@@ -35,6 +35,32 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
 // signals them (FrameWaiter).
 constexpr guint kRingLookIntervalMs = 250;
 
+// The colour the element script paints a tapped video's place with
+// (keyColour in ElementScript.js), as a pixel word.
+constexpr uint32_t kOverlayKey = 0xFE01FD;
+
+// Makes the key colour of a captured place transparent; whether anything
+// else is there.
+bool KeyOut(cairo_surface_t* picture)
+{
+    uint8_t* data = cairo_image_surface_get_data(picture);
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    bool painted = false;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] & 0xFFFFFF) == kOverlayKey)
+                row[x] = 0;
+            else
+                painted = true;
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    return painted;
+}
+
 bool Hides(const PageElement& element)
 {
     return element.CurrentView() == IWindowWidget::View::Off || element.TappedRing();
@@ -133,14 +159,17 @@ void PageElements::Invalidated(const cairo_region_t* region)
     for (auto& entry : elements) {
         PageElement& element = *entry.second;
         const cairo_rectangle_int_t rectangle = element.Rectangle();
-        if (rectangle.width <= 0 || rectangle.height <= 0 || Hides(element))
+        if (rectangle.width <= 0 || rectangle.height <= 0 || element.CurrentView() == IWindowWidget::View::Off)
             continue;
         cairo_region_t* part = cairo_region_copy(region);
         cairo_region_intersect_rectangle(part, &rectangle);
         if (!cairo_region_is_empty(part)) {
             cairo_rectangle_int_t extents;
             cairo_region_get_extents(part, &extents);
-            element.AddPending(extents);
+            if (element.TappedRing())
+                element.SetOverlayStale(true);
+            else
+                element.AddPending(extents);
             any = true;
         }
         cairo_region_destroy(part);
@@ -153,12 +182,17 @@ gboolean PageElements::CaptureWhenIdle(gpointer data)
 {
     auto* self = static_cast<PageElements*>(data);
     self->captureSource = 0;
-    std::vector<PageElement*> repainted;
-    for (auto& entry : self->elements)
+    std::vector<PageElement*> repainted, overlaid;
+    for (auto& entry : self->elements) {
         if (entry.second->HasPending())
             repainted.push_back(entry.second.get());
+        if (entry.second->OverlayStale())
+            overlaid.push_back(entry.second.get());
+    }
     for (PageElement* element : repainted)
         self->Capture(*element);
+    for (PageElement* element : overlaid)
+        self->CaptureOverlay(*element);
     return G_SOURCE_REMOVE;
 }
 
@@ -191,6 +225,32 @@ void PageElements::Capture(PageElement& element)
                                     cairo_image_surface_get_stride(surface), area.x - place.x, area.y - place.y};
     sink->ElementRepainted(element, picture);
     cairo_surface_destroy(surface);
+}
+
+// The page's picture of a tapped video's place: the key colour where
+// nothing is painted over the video, which becomes transparent; when
+// nothing else is there, no overlay. The video's newest frame is handed
+// again with it.
+void PageElements::CaptureOverlay(PageElement& element)
+{
+    element.SetOverlayStale(false);
+    if (!page.IsAllocated() || !element.TappedRing())
+        return;
+    const cairo_rectangle_int_t place = element.Rectangle();
+    cairo_rectangle_int_t area = place;
+    cairo_surface_t* overlay = nullptr;
+    if (Intersect(area, ViewArea())) {
+        overlay = CaptureViewArea(GTK_WIDGET(page.View()), area);
+        if (!KeyOut(overlay)) {
+            cairo_surface_destroy(overlay);
+            overlay = nullptr;
+        }
+    }
+    if (!overlay && !element.Overlay())
+        return;
+    element.SetOverlay(overlay, {area.x - place.x, area.y - place.y, area.width, area.height});
+    element.TappedRing()->ReadAgain();
+    DeliverNewFrame(element);
 }
 
 void PageElements::Pointer(IWindowWidget::PointerEvent event, int x, int y, bool buttonHeld)
@@ -389,22 +449,27 @@ void PageElements::Tap(PageElement& element, videotap::RingReader* ring)
 void PageElements::Untap(PageElement& element)
 {
     element.SetTappedRing(nullptr);
+    element.SetOverlay(nullptr, {0, 0, 0, 0});
+    element.SetOverlayStale(false);
     RunInPage(PaintElementScript(element.Frame(), element.Description().id, true));
     element.AddPending(element.Rectangle());
     CaptureSoon();
 }
 
 // The frame fills the element as the page would show it by default (the
-// whole frame, centred, its shape kept, black around it). A frame of the
-// element's size goes to the sink from the ring as it lies; another is
-// scaled with cairo's good filter into the tap's picture first.
+// whole frame, centred, its shape kept, black around it), with what the
+// page paints over the video laid over it. A frame of the element's size
+// with nothing over it goes to the sink from the ring as it lies; another
+// is drawn (scaled with cairo's good filter when its size differs) into the
+// tap's picture first.
 void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView& frame)
 {
     ElementPictureSink* sink = CurrentElementPictureSink();
     const cairo_rectangle_int_t place = element.Rectangle();
     if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0)
         return;
-    if (static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height) {
+    const bool sameSize = static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height;
+    if (sameSize && !element.Overlay()) {
         const ElementPicture picture = {frame.pixels, place.width, place.height, static_cast<int>(frame.stride), 0, 0};
         sink->ElementRepainted(element, picture);
         return;
@@ -420,16 +485,30 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
                                                                   frame.width, frame.height, frame.stride);
     cairo_t* cr = cairo_create(tapPicture);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    const double scale = std::min(static_cast<double>(place.width) / frame.width,
-                                  static_cast<double>(place.height) / frame.height);
-    cairo_translate(cr, (place.width - frame.width * scale) / 2, (place.height - frame.height * scale) / 2);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr, 0, 0, frame.width, frame.height);
-    cairo_fill(cr);
+    if (sameSize) {
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_paint(cr);
+    } else {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        const double scale = std::min(static_cast<double>(place.width) / frame.width,
+                                      static_cast<double>(place.height) / frame.height);
+        cairo_save(cr);
+        cairo_translate(cr, (place.width - frame.width * scale) / 2, (place.height - frame.height * scale) / 2);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_rectangle(cr, 0, 0, frame.width, frame.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (cairo_surface_t* overlay = element.Overlay()) {
+        const cairo_rectangle_int_t area = element.OverlayArea();
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, overlay, area.x, area.y);
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+        cairo_fill(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(source);
     cairo_surface_flush(tapPicture);

@@ -29,8 +29,11 @@ class PageView;
 // shows what it plays (its currentSrc and natural size) and no other
 // element of the page plays the same: the page stops painting it, and each
 // new frame of the ring, scaled to the element's size, goes to the picture
-// sink as its writer signals it. Otherwise, and once that no longer holds,
-// it is captured from the page again.
+// sink as its writer signals it, with what the page paints over the video
+// (the element script paints the video's place with a key colour and its
+// cues on it) laid over it; that overlay is captured again only when the
+// page repaints the place. Otherwise, and once that no longer holds, it is
+// captured from the page again.
 class PageElements : public ElementHost {
 public:
     explicit PageElements(PageView& page);
@@ -57,6 +60,7 @@ private:
     void RemoveFrame(const std::string& frame);
     void RemoveAll();
     void Capture(PageElement& element);
+    void CaptureOverlay(PageElement& element);
     cairo_rectangle_int_t ViewArea() const;
     // What the taps wait for: nothing (no element may be tapped), a ring for
     // an element, or the frames of a tapped one.

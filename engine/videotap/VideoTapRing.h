@@ -183,6 +183,8 @@ public:
     }
     // False while the writer is changing it (try again later).
     bool ReadSource(Source* source) const;
+    // The newest frame is handed again by the next read.
+    void ReadAgain() { lastRead = 0; }
     // Whether a frame newer than the last read one is there.
     bool HasNewFrame() const;
     // The number of the newest frame written; 0 before the first.

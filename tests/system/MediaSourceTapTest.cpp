@@ -74,18 +74,6 @@ const char* kReportTapAndSize =
     "  }, 100);\n"
     "};\n";
 
-// Most of the picture is the smaller clip's blue ground.
-bool ShowsTheSmallerClip(const HostFrame& frame)
-{
-    int blue = 0, all = 0;
-    for (int y = 4; y < frame.height; y += 8)
-        for (int x = 4; x < frame.width; x += 8, ++all) {
-            const uint32_t pixel = frame.Pixel(x, y);
-            blue += (pixel & 0xFF) > 100 && ((pixel >> 8) & 0xFF) < 60 && ((pixel >> 16) & 0xFF) < 60;
-        }
-    return blue * 2 > all;
-}
-
 class MediaSourceTap : public ::testing::Test {
 protected:
     bool Open(const std::string& clips)
@@ -124,7 +112,7 @@ TEST_F(MediaSourceTap, AChangeOfQualityKeepsTheTapAtTheNewSize)
             if (frame.width != 640 || frame.height != 360)
                 return false;
             withThePage += HasPageYellow(frame);
-            if (ShowsTheSmallerClip(frame))
+            if (ShowsTheBlueClip(frame, 0, 0, frame.width, frame.height))
                 smaller.insert(AreaHash(frame, 0, 0, frame.width, frame.height));
             return smaller.size() >= kDistinctPictures;
         },
