@@ -6,6 +6,7 @@
 #include "VideoRings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -39,26 +40,51 @@ constexpr guint kRingLookIntervalMs = 250;
 // (keyColour in ElementScript.js), as a pixel word.
 constexpr uint32_t kOverlayKey = 0xFE01FD;
 
-// Makes the key colour of a captured place transparent; whether anything
-// else is there.
-bool KeyOut(cairo_surface_t* picture)
+// Makes the key colour of a captured place transparent; the box around
+// what else is there, empty when nothing is.
+cairo_rectangle_int_t KeyOut(cairo_surface_t* picture)
 {
     uint8_t* data = cairo_image_surface_get_data(picture);
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);
     const int stride = cairo_image_surface_get_stride(picture);
-    bool painted = false;
+    int left = width, top = height, right = 0, bottom = 0;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
-            if ((row[x] & 0xFFFFFF) == kOverlayKey)
+            if ((row[x] & 0xFFFFFF) == kOverlayKey) {
                 row[x] = 0;
-            else
-                painted = true;
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = y + 1;
         }
     }
     cairo_surface_mark_dirty(picture);
-    return painted;
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// Whether two overlays lay the same pixels at the same place; a repaint of
+// the place that changed nothing there gives no new picture.
+bool SameOverlay(cairo_surface_t* one, const cairo_rectangle_int_t& oneArea, cairo_surface_t* other,
+                 const cairo_rectangle_int_t& otherArea)
+{
+    if (!one || !other)
+        return !one && !other;
+    if (oneArea.x != otherArea.x || oneArea.y != otherArea.y || oneArea.width != otherArea.width ||
+        oneArea.height != otherArea.height)
+        return false;
+    cairo_surface_t* images[2] = {cairo_surface_map_to_image(one, nullptr), cairo_surface_map_to_image(other, nullptr)};
+    bool same = true;
+    for (int y = 0; y < oneArea.height && same; ++y)
+        same = std::memcmp(cairo_image_surface_get_data(images[0]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[0]),
+                           cairo_image_surface_get_data(images[1]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[1]),
+                           static_cast<size_t>(oneArea.width) * 4) == 0;
+    cairo_surface_unmap_image(one, images[0]);
+    cairo_surface_unmap_image(other, images[1]);
+    return same;
 }
 
 bool Hides(const PageElement& element)
@@ -239,16 +265,23 @@ void PageElements::CaptureOverlay(PageElement& element)
     const cairo_rectangle_int_t place = element.Rectangle();
     cairo_rectangle_int_t area = place;
     cairo_surface_t* overlay = nullptr;
+    cairo_rectangle_int_t painted = {0, 0, 0, 0};
     if (Intersect(area, ViewArea())) {
-        overlay = CaptureViewArea(GTK_WIDGET(page.View()), area);
-        if (!KeyOut(overlay)) {
-            cairo_surface_destroy(overlay);
-            overlay = nullptr;
-        }
+        cairo_surface_t* captured = CaptureViewArea(GTK_WIDGET(page.View()), area);
+        painted = KeyOut(captured);
+        // Only the box around what the page painted is laid over frames.
+        if (painted.width > 0 && painted.height > 0)
+            overlay = cairo_surface_create_for_rectangle(captured, painted.x, painted.y, painted.width, painted.height);
+        cairo_surface_destroy(captured);
     }
-    if (!overlay && !element.Overlay())
+    const cairo_rectangle_int_t overlayArea = {area.x - place.x + painted.x, area.y - place.y + painted.y,
+                                               painted.width, painted.height};
+    if (SameOverlay(overlay, overlayArea, element.Overlay(), element.OverlayArea())) {
+        if (overlay)
+            cairo_surface_destroy(overlay);
         return;
-    element.SetOverlay(overlay, {area.x - place.x, area.y - place.y, area.width, area.height});
+    }
+    element.SetOverlay(overlay, overlayArea);
     element.TappedRing()->ReadAgain();
     DeliverNewFrame(element);
 }
