@@ -1,7 +1,10 @@
 # Makes one clip of the demo with GStreamer: a test pattern of WIDTH x HEIGHT
 # at FPS frames a second for SECONDS, with its running time written into
-# the picture when TIMECODE is ON, as WebM (VP8) at OUTPUT.
-#   cmake -DOUTPUT=... -DWIDTH=... -DHEIGHT=... -DFPS=... -DSECONDS=... -DPATTERN=... -DTIMECODE=ON|OFF -P MakeClip.cmake
+# the picture when TIMECODE is ON, as WebM (VP8) at OUTPUT; BACKGROUND (an
+# ARGB word such as 0xff000080) is the ball pattern's ground, black unless
+# given.
+#   cmake -DOUTPUT=... -DWIDTH=... -DHEIGHT=... -DFPS=... -DSECONDS=... -DPATTERN=... -DTIMECODE=ON|OFF
+#         [-DBACKGROUND=...] -P MakeClip.cmake
 find_program(GST_LAUNCH gst-launch-1.0 REQUIRED)
 math(EXPR buffers "${FPS} * ${SECONDS}")
 math(EXPR font_size "${HEIGHT} / 9")
@@ -10,8 +13,12 @@ if(TIMECODE)
   set(overlay ! timeoverlay "font-desc=Sans Bold ${font_size}px" halignment=center valignment=center
       shaded-background=true)
 endif()
+set(ground)
+if(BACKGROUND)
+  set(ground background-color=${BACKGROUND})
+endif()
 execute_process(
-  COMMAND ${GST_LAUNCH} -q videotestsrc num-buffers=${buffers} pattern=${PATTERN}
+  COMMAND ${GST_LAUNCH} -q videotestsrc num-buffers=${buffers} pattern=${PATTERN} ${ground}
     ! video/x-raw,width=${WIDTH},height=${HEIGHT},framerate=${FPS}/1
     ${overlay}
     ! vp8enc deadline=1 ! webmmux ! filesink location=${OUTPUT}.part

@@ -1,8 +1,12 @@
 // Figures of a host playing through flashclient, with the real player:
 //
-//   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT]
+//   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles]
 //       distinct pictures per second reaching the host from a clip of that
 //       size (1280 x 720 by default) in a video element of the same size
+//       (with "mse", played through Media Source: the page appends the clip
+//       to a SourceBuffer again and again, as a live stream; with
+//       "subtitles", the video shows a captions track with a new cue every
+//       three seconds)
 //       (the view is 1280 x 720, or the element's size when larger); CPU per
 //       picture of the player, its web processes and the X server, beside
 //       the decode limit (the same clip decoded and converted to the
@@ -89,7 +93,8 @@ double SecondsSince(Clock::time_point start)
 // and the control script that puts the player in the mode asked for.
 class BenchSite {
 public:
-    BenchSite(int framesPerSecond, bool renderBrowser, Size element = Size())
+    BenchSite(int framesPerSecond, bool renderBrowser, Size element = Size(), bool mediaSource = false,
+              bool subtitles = false)
         : element(element)
     {
         gchar* made = g_dir_make_tmp("kestu-host-bench-XXXXXX", nullptr);
@@ -106,11 +111,16 @@ public:
         std::ofstream(folder + "/index.html")
             << "<html><body style='margin:0;background:black;overflow:hidden'>"
             << (name.empty() ? std::string()
-                             : "<video id='clip' src='" + name +
-                                   "' autoplay muted loop width='" + std::to_string(element.width) +
+                             : "<video id='clip'" + (mediaSource ? std::string() : " src='" + name + "' loop") +
+                                   " autoplay muted width='" + std::to_string(element.width) +
                                    "' height='" + std::to_string(element.height) + "'"
-                                   " style='position:absolute;left:0;top:0'></video>")
+                                   " style='position:absolute;left:0;top:0'>" +
+                                   (subtitles ? "<track kind='captions' srclang='en' src='cues.vtt'>" : "") + "</video>")
+            << (name.empty() || !mediaSource ? std::string() : MediaSourceFeed(name))
+            << (subtitles ? "<script>document.getElementById('clip').textTracks[0].mode = 'showing';</script>" : "")
             << "</body></html>";
+        if (subtitles)
+            std::ofstream(folder + "/cues.vtt") << Cues();
         // Without a preloader the picture has the page's size from the start.
         // In render-browser mode the page is painted as often as the clip
         // changes and the player keeps the page rather than choose the
@@ -131,7 +141,7 @@ public:
         site.reset();
         if (!link.empty())
             g_remove(link.c_str());
-        for (const char* name : {"/index.html", "/control.js"})
+        for (const char* name : {"/index.html", "/control.js", "/cues.vtt"})
             g_remove((folder + name).c_str());
         if (!clip.empty() && !g_getenv(kClipsVariable))
             g_remove(clip.c_str());
@@ -145,6 +155,49 @@ public:
     std::string ClipPath() const { return clip; }
 
 private:
+    // A cue every three seconds for ten minutes, each shown for two.
+    static std::string Cues()
+    {
+        std::string text = "WEBVTT\n\n";
+        char line[96];
+        for (int cue = 0; cue < 200; ++cue) {
+            const int start = cue * 3;
+            std::snprintf(line, sizeof line, "%02d:%02d.000 --> %02d:%02d.000\nLine %d of the film's subtitles\n\n",
+                          start / 60, start % 60, (start + 2) / 60, (start + 2) % 60, cue + 1);
+            text += line;
+        }
+        return text;
+    }
+
+    // Appends the clip to the video's SourceBuffer in sequence whenever
+    // less than four seconds lie ahead, and removes what was played long ago.
+    static std::string MediaSourceFeed(const std::string& clip)
+    {
+        return "<script>\n"
+               "var video = document.getElementById('clip'), source = new MediaSource(), fetching = false;\n"
+               "video.src = URL.createObjectURL(source);\n"
+               "source.addEventListener('sourceopen', function () {\n"
+               "  var buffer = source.addSourceBuffer('video/webm; codecs=\"vp8\"');\n"
+               "  buffer.mode = 'sequence';\n"
+               "  function feed() {\n"
+               "    if (buffer.updating || fetching) return;\n"
+               "    var ranges = buffer.buffered, now = video.currentTime;\n"
+               "    if (ranges.length && ranges.end(ranges.length - 1) - now > 4) {\n"
+               "      if (now > 30 && ranges.start(0) < now - 20) buffer.remove(0, now - 15);\n"
+               "      return;\n"
+               "    }\n"
+               "    fetching = true;\n"
+               "    fetch('" + clip + "').then(function (a) { return a.arrayBuffer(); }).then(function (data) {\n"
+               "      fetching = false; buffer.appendBuffer(data);\n"
+               "    });\n"
+               "  }\n"
+               "  buffer.addEventListener('updateend', feed);\n"
+               "  setInterval(feed, 250);\n"
+               "  feed();\n"
+               "});\n"
+               "</script>";
+    }
+
     // Clips are kept in KESTU_BENCH_CLIPS when it is set, so that repeated
     // runs make them once.
     static constexpr const char* kClipsVariable = "KESTU_BENCH_CLIPS";
@@ -259,13 +312,14 @@ double Percentile95(std::vector<double> values)
     return values[std::min(values.size() - 1, static_cast<size_t>(0.95 * values.size()))];
 }
 
-int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size element)
+int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size element, bool mediaSource, bool subtitles)
 {
     const std::string mode = renderBrowser ? "browser" : "element";
     const std::string name = "playback-" + std::to_string(framesPerSecond) + "fps-" + mode +
-                             (element.width == kWidth && element.height == kHeight ? "" : "-" + element.Text());
+                             (element.width == kWidth && element.height == kHeight ? "" : "-" + element.Text()) +
+                             (mediaSource ? "-mse" : "") + (subtitles ? "-subtitles" : "");
     const Size view = ViewFor(element);
-    BenchSite site(framesPerSecond, renderBrowser, element);
+    BenchSite site(framesPerSecond, renderBrowser, element, mediaSource, subtitles);
     if (!site.Ready() || !site.HasClip())
         return 1;
     // The picture the host receives: the page in render-browser mode, the
@@ -626,8 +680,16 @@ int main(int argc, char** argv)
              FALSE);
     const std::string mode = argc > 1 ? argv[1] : "";
     Size size;
-    if (mode == "playback" && (argc == 5 || (argc == 6 && ParseSize(argv[5], &size))))
-        return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]), size);
+    // Trailing words of playback: "mse", "subtitles".
+    bool mediaSource = false, subtitles = false;
+    int sized = argc;
+    while (sized > 5 && (std::string(argv[sized - 1]) == "mse" || std::string(argv[sized - 1]) == "subtitles")) {
+        (std::string(argv[sized - 1]) == "mse" ? mediaSource : subtitles) = true;
+        --sized;
+    }
+    if (mode == "playback" && (sized == 5 || (sized == 6 && ParseSize(argv[5], &size))))
+        return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]), size, mediaSource,
+                        subtitles);
 #ifdef KESTU_BENCH_GST_PLUGIN
     if (mode == "gstsrc" && argc == 4)
         return GstSource(std::atoi(argv[2]), std::atof(argv[3]));
@@ -642,7 +704,7 @@ int main(int argc, char** argv)
         return Copy();
     if (mode == "memory" && argc == 3)
         return Memory(std::atof(argv[2]));
-    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] | decode FPS WIDTHxHEIGHT | gstsrc FPS SECONDS | "
-                         "startup | firstvideo | copy | memory SECONDS\n");
+    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles] | decode FPS WIDTHxHEIGHT | "
+                         "gstsrc FPS SECONDS | startup | firstvideo | copy | memory SECONDS\n");
     return 2;
 }

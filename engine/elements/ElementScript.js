@@ -331,11 +331,106 @@
     });
     walkTree = describeAll = false;
     touched = [];
-    // The measuring of unpainted elements changed their attribute.
+    places.forEach(function (shown, video) {
+      if (video.isConnected)
+        shown.fit();
+      else
+        hidePlace(video);
+    });
+    // The measuring of unpainted elements changed their attribute, and the
+    // places of unpainted ones were fitted to them.
     mutations.takeRecords();
     if (changed.length || removed.length) {
       post({changed: changed, removed: removed});
       tellFrames();
+    }
+  }
+
+  // Where a VIDEO is not painted, an element of ours just after it paints
+  // the key colour over the video's box, and the cues of the video's
+  // showing text tracks on it (the engine draws its own cue display as part
+  // of the video, which is not painted): the player lays whatever the page
+  // paints there other than the key colour over the video's frames. The
+  // colour is the player's (kOverlayKey in PageElements.cpp).
+  var keyColour = "rgb(254, 1, 253)";
+  var places = new Map();
+
+  function showPlace(video) {
+    if (places.has(video))
+      return;
+    var place = document.createElement("div");
+    var cues = document.createElement("div");
+    place.setAttribute("data-kestu-place", "");
+    place.style.cssText = "position:absolute;pointer-events:none;margin:0;padding:0;border:0;overflow:hidden;" +
+      "box-sizing:border-box;display:flex;flex-direction:column;justify-content:flex-end;align-items:center;" +
+      "background:" + keyColour;
+    // Opaque: a translucent box would be blended with the key colour.
+    cues.style.cssText = "color:#fff;background:#000;font-family:sans-serif;white-space:pre-line;" +
+      "text-align:center;padding:0 0.3em;display:none";
+    place.appendChild(cues);
+    var watched = [];
+    function showCues() {
+      var lines = [];
+      for (var i = 0; i < video.textTracks.length; i++) {
+        var track = video.textTracks[i];
+        if (track.mode !== "showing" || !track.activeCues)
+          continue;
+        for (var j = 0; j < track.activeCues.length; j++) {
+          var cue = track.activeCues[j];
+          lines.push(cue.getCueAsHTML ? cue.getCueAsHTML().textContent : cue.text || "");
+        }
+      }
+      var text = lines.join("\n");
+      if (cues.textContent !== text)
+        cues.textContent = text;
+      var shown = text ? "block" : "none";
+      if (cues.style.display !== shown)
+        cues.style.display = shown;
+    }
+    function watchTracks() {
+      for (var i = 0; i < video.textTracks.length; i++) {
+        var track = video.textTracks[i];
+        if (watched.indexOf(track) < 0) {
+          watched.push(track);
+          track.addEventListener("cuechange", showCues);
+        }
+      }
+      showCues();
+    }
+    function fit() {
+      var size = [video.offsetLeft, video.offsetTop, video.offsetWidth, video.offsetHeight];
+      var text = "left:" + size[0] + "px;top:" + size[1] + "px;width:" + size[2] + "px;height:" + size[3] + "px";
+      if (place.dataset.fit === text)
+        return;
+      place.dataset.fit = text;
+      place.style.left = size[0] + "px";
+      place.style.top = size[1] + "px";
+      place.style.width = size[2] + "px";
+      place.style.height = size[3] + "px";
+      cues.style.fontSize = Math.max(10, Math.round(size[3] * 0.05)) + "px";
+      cues.style.marginBottom = Math.round(size[3] * 0.05) + "px";
+    }
+    video.textTracks.addEventListener("addtrack", watchTracks);
+    video.textTracks.addEventListener("change", showCues);
+    video.insertAdjacentElement("afterend", place);
+    fit();
+    watchTracks();
+    places.set(video, {
+      fit: fit,
+      stop: function () {
+        video.textTracks.removeEventListener("addtrack", watchTracks);
+        video.textTracks.removeEventListener("change", showCues);
+        watched.forEach(function (track) { track.removeEventListener("cuechange", showCues); });
+        place.remove();
+      }
+    });
+  }
+
+  function hidePlace(video) {
+    var shown = places.get(video);
+    if (shown) {
+      shown.stop();
+      places.delete(video);
     }
   }
 
@@ -403,15 +498,19 @@
       });
     },
     // Stops (or lets again) the page painting a VIDEO; it keeps playing.
+    // Its place is shown instead while it is not painted.
     paint: function (token, id, on) {
       inFrame(token, function () {
         var element = find(id);
         if (!element)
           return;
-        if (on)
+        if (on) {
           element.removeAttribute(unpainted);
-        else
+          hidePlace(element);
+        } else {
           element.setAttribute(unpainted, "");
+          showPlace(element);
+        }
         mutations.takeRecords();
       });
     },

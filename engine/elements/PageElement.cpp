@@ -48,8 +48,17 @@ PageElement::PageElement(ElementHost& host, std::string frame, const ElementDesc
 
 PageElement::~PageElement()
 {
+    SetOverlay(nullptr, {0, 0, 0, 0});
     if (ElementListener* listener = CurrentElementListener())
         listener->ElementGone(*this);
+}
+
+void PageElement::SetOverlay(cairo_surface_t* picture, const cairo_rectangle_int_t& area)
+{
+    if (overlay)
+        cairo_surface_destroy(overlay);
+    overlay = picture;
+    overlayArea = area;
 }
 
 // A window that moves or changes size starts with an empty buffer: the

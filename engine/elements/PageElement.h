@@ -78,6 +78,17 @@ public:
     videotap::RingReader* TappedRing() const { return tappedRing; }
     void SetTappedRing(videotap::RingReader* ring) { tappedRing = ring; }
 
+    // What the page paints over a tapped video (its cues, captions and
+    // controls), transparent elsewhere, over `OverlayArea()` of the
+    // element (in its pixels); null when it paints nothing there. The element keeps it.
+    cairo_surface_t* Overlay() const { return overlay; }
+    cairo_rectangle_int_t OverlayArea() const { return overlayArea; }
+    void SetOverlay(cairo_surface_t* picture, const cairo_rectangle_int_t& area);
+    // The page repainted part of a tapped video's place: its overlay is to
+    // be taken again.
+    bool OverlayStale() const { return overlayStale; }
+    void SetOverlayStale(bool stale) { overlayStale = stale; }
+
 private:
     ElementHost& host;
     const std::string frame;
@@ -86,6 +97,9 @@ private:
     bool buttonHeld = false;
     View view = View::Off;
     videotap::RingReader* tappedRing = nullptr;
+    cairo_surface_t* overlay = nullptr;
+    cairo_rectangle_int_t overlayArea = {0, 0, 0, 0};
+    bool overlayStale = false;
 };
 
 } // namespace Impl

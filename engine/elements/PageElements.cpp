@@ -6,6 +6,8 @@
 #include "VideoRings.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace OSGK {
@@ -28,12 +30,62 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
     return area.width > 0 && area.height > 0;
 }
 
-// New frames of a tapped video are looked for this often: a 60 fps clip's
-// frames are 16.7 ms apart.
-constexpr guint kTapIntervalMs = 5;
-// New rings are looked for at most this often; while no video is tapped,
-// the taps are followed at this pace.
+// New rings are looked for at most this often, and the taps are followed
+// (which element is tapped from which ring) at this pace besides each new
+// report of a VIDEO. A tapped video's frames are taken as their writer
+// signals them (FrameWaiter).
 constexpr guint kRingLookIntervalMs = 250;
+
+// The colour the element script paints a tapped video's place with
+// (keyColour in ElementScript.js), as a pixel word.
+constexpr uint32_t kOverlayKey = 0xFE01FD;
+
+// Makes the key colour of a captured place transparent; the box around
+// what else is there, empty when nothing is.
+cairo_rectangle_int_t KeyOut(cairo_surface_t* picture)
+{
+    uint8_t* data = cairo_image_surface_get_data(picture);
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] & 0xFFFFFF) == kOverlayKey) {
+                row[x] = 0;
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// Whether two overlays lay the same pixels at the same place; a repaint of
+// the place that changed nothing there gives no new picture.
+bool SameOverlay(cairo_surface_t* one, const cairo_rectangle_int_t& oneArea, cairo_surface_t* other,
+                 const cairo_rectangle_int_t& otherArea)
+{
+    if (!one || !other)
+        return !one && !other;
+    if (oneArea.x != otherArea.x || oneArea.y != otherArea.y || oneArea.width != otherArea.width ||
+        oneArea.height != otherArea.height)
+        return false;
+    cairo_surface_t* images[2] = {cairo_surface_map_to_image(one, nullptr), cairo_surface_map_to_image(other, nullptr)};
+    bool same = true;
+    for (int y = 0; y < oneArea.height && same; ++y)
+        same = std::memcmp(cairo_image_surface_get_data(images[0]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[0]),
+                           cairo_image_surface_get_data(images[1]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[1]),
+                           static_cast<size_t>(oneArea.width) * 4) == 0;
+    cairo_surface_unmap_image(one, images[0]);
+    cairo_surface_unmap_image(other, images[1]);
+    return same;
+}
 
 bool Hides(const PageElement& element)
 {
@@ -54,6 +106,7 @@ PageElements::PageElements(PageView& page) : page(page), input(GTK_WIDGET(page.V
 
 PageElements::~PageElements()
 {
+    frameWaiters.clear();
     if (captureSource)
         g_source_remove(captureSource);
     if (tapSource)
@@ -132,14 +185,17 @@ void PageElements::Invalidated(const cairo_region_t* region)
     for (auto& entry : elements) {
         PageElement& element = *entry.second;
         const cairo_rectangle_int_t rectangle = element.Rectangle();
-        if (rectangle.width <= 0 || rectangle.height <= 0 || Hides(element))
+        if (rectangle.width <= 0 || rectangle.height <= 0 || element.CurrentView() == IWindowWidget::View::Off)
             continue;
         cairo_region_t* part = cairo_region_copy(region);
         cairo_region_intersect_rectangle(part, &rectangle);
         if (!cairo_region_is_empty(part)) {
             cairo_rectangle_int_t extents;
             cairo_region_get_extents(part, &extents);
-            element.AddPending(extents);
+            if (element.TappedRing())
+                element.SetOverlayStale(true);
+            else
+                element.AddPending(extents);
             any = true;
         }
         cairo_region_destroy(part);
@@ -152,12 +208,17 @@ gboolean PageElements::CaptureWhenIdle(gpointer data)
 {
     auto* self = static_cast<PageElements*>(data);
     self->captureSource = 0;
-    std::vector<PageElement*> repainted;
-    for (auto& entry : self->elements)
+    std::vector<PageElement*> repainted, overlaid;
+    for (auto& entry : self->elements) {
         if (entry.second->HasPending())
             repainted.push_back(entry.second.get());
+        if (entry.second->OverlayStale())
+            overlaid.push_back(entry.second.get());
+    }
     for (PageElement* element : repainted)
         self->Capture(*element);
+    for (PageElement* element : overlaid)
+        self->CaptureOverlay(*element);
     return G_SOURCE_REMOVE;
 }
 
@@ -192,6 +253,39 @@ void PageElements::Capture(PageElement& element)
     cairo_surface_destroy(surface);
 }
 
+// The page's picture of a tapped video's place: the key colour where
+// nothing is painted over the video, which becomes transparent; when
+// nothing else is there, no overlay. The video's newest frame is handed
+// again with it.
+void PageElements::CaptureOverlay(PageElement& element)
+{
+    element.SetOverlayStale(false);
+    if (!page.IsAllocated() || !element.TappedRing())
+        return;
+    const cairo_rectangle_int_t place = element.Rectangle();
+    cairo_rectangle_int_t area = place;
+    cairo_surface_t* overlay = nullptr;
+    cairo_rectangle_int_t painted = {0, 0, 0, 0};
+    if (Intersect(area, ViewArea())) {
+        cairo_surface_t* captured = CaptureViewArea(GTK_WIDGET(page.View()), area);
+        painted = KeyOut(captured);
+        // Only the box around what the page painted is laid over frames.
+        if (painted.width > 0 && painted.height > 0)
+            overlay = cairo_surface_create_for_rectangle(captured, painted.x, painted.y, painted.width, painted.height);
+        cairo_surface_destroy(captured);
+    }
+    const cairo_rectangle_int_t overlayArea = {area.x - place.x + painted.x, area.y - place.y + painted.y,
+                                               painted.width, painted.height};
+    if (SameOverlay(overlay, overlayArea, element.Overlay(), element.OverlayArea())) {
+        if (overlay)
+            cairo_surface_destroy(overlay);
+        return;
+    }
+    element.SetOverlay(overlay, overlayArea);
+    element.TappedRing()->ReadAgain();
+    DeliverNewFrame(element);
+}
+
 void PageElements::Pointer(IWindowWidget::PointerEvent event, int x, int y, bool buttonHeld)
 {
     const unsigned state = buttonHeld ? GDK_BUTTON1_MASK : 0;
@@ -220,11 +314,11 @@ void PageElements::ViewChanged(PageElement& element)
 
 void PageElements::FollowTapsSoon()
 {
-    if (!VideoRings::Instance().IsSetUp() || (tapSource && tapInterval == kTapIntervalMs))
+    if (!VideoRings::Instance().IsSetUp() || (tapSource && tapInterval == 0))
         return;
     if (tapSource)
         g_source_remove(tapSource);
-    FollowTapsEvery(kTapIntervalMs);
+    FollowTapsEvery(0);
 }
 
 void PageElements::FollowTapsEvery(guint intervalMs)
@@ -233,7 +327,8 @@ void PageElements::FollowTapsEvery(guint intervalMs)
     tapSource = g_timeout_add(intervalMs, FollowTaps, this);
 }
 
-// Fast while a video is tapped, slow while videos wait for their rings.
+// At once when asked, then at the ring look's pace while any video is or
+// may be tapped.
 gboolean PageElements::FollowTaps(gpointer data)
 {
     auto* self = static_cast<PageElements*>(data);
@@ -241,7 +336,7 @@ gboolean PageElements::FollowTaps(gpointer data)
     const Following following = self->FollowTaps();
     if (self->tapSource != running)
         return G_SOURCE_REMOVE;
-    const guint interval = following == Following::Frames ? kTapIntervalMs : kRingLookIntervalMs;
+    const guint interval = kRingLookIntervalMs;
     if (following != Following::Nothing && interval == self->tapInterval)
         return G_SOURCE_CONTINUE;
     self->tapSource = 0;
@@ -271,12 +366,44 @@ PageElements::Following PageElements::FollowTaps()
         }
         if (!ring)
             continue;
-        if (!tapFrame)
-            tapFrame = std::make_unique<videotap::Frame>();
-        if (ring->ReadNewest(tapFrame.get()))
-            DeliverTapped(*element, *tapFrame);
+        DeliverNewFrame(*element);
     }
+    WaitForFramesOfTapped();
     return following;
+}
+
+// One waiter for each ring a video is tapped from.
+void PageElements::WaitForFramesOfTapped()
+{
+    std::set<videotap::RingReader*> tapped;
+    for (auto& entry : elements)
+        if (entry.second->TappedRing())
+            tapped.insert(entry.second->TappedRing());
+    for (auto it = frameWaiters.begin(); it != frameWaiters.end();) {
+        if (tapped.count(it->first))
+            ++it;
+        else
+            it = frameWaiters.erase(it);
+    }
+    for (videotap::RingReader* ring : tapped)
+        if (!frameWaiters.count(ring))
+            frameWaiters[ring] = std::make_unique<FrameWaiter>(*ring, [this] { DeliverNewFrames(); });
+}
+
+void PageElements::DeliverNewFrames()
+{
+    std::vector<PageElement*> tapped;
+    for (auto& entry : elements)
+        if (entry.second->TappedRing())
+            tapped.push_back(entry.second.get());
+    for (PageElement* element : tapped)
+        DeliverNewFrame(*element);
+}
+
+void PageElements::DeliverNewFrame(PageElement& element)
+{
+    element.TappedRing()->ReadNewestInPlace(
+        [&](const videotap::FrameView& frame) { DeliverTapped(element, frame); });
 }
 
 // A VIDEO shown alone, or one shown in its place in the page where the page
@@ -300,23 +427,45 @@ bool PageElements::MayBeTapped(const PageElement& element) const
     return false;
 }
 
+namespace {
+
+// What a VIDEO plays, as its report says.
+PlayedMedia MediaOf(const ElementDescription& description)
+{
+    PlayedMedia media;
+    media.address = description.mediaSource;
+    if (media.address.empty())
+        for (const auto& attribute : description.attributes)
+            if (attribute.first == "id")
+                media.elementId = attribute.second;
+    media.width = description.mediaWidth;
+    media.height = description.mediaHeight;
+    return media;
+}
+
+} // namespace
+
 // The ring that shows what the element plays, when no other element of the
-// page plays the same.
+// page plays the same (the same address or, without one, the same id).
 videotap::RingReader* PageElements::RingOf(const PageElement& element)
 {
-    const ElementDescription& description = element.Description();
-    if (description.mediaSource.empty() || description.mediaWidth <= 0 || description.mediaHeight <= 0)
+    const PlayedMedia media = MediaOf(element.Description());
+    if ((media.address.empty() && media.elementId.empty()) || media.width <= 0 || media.height <= 0)
         return nullptr;
-    for (const auto& entry : elements)
-        if (entry.second.get() != &element && entry.second->Description().mediaSource == description.mediaSource)
+    for (const auto& entry : elements) {
+        if (entry.second.get() == &element || entry.second->Description().tag != "VIDEO")
+            continue;
+        const PlayedMedia other = MediaOf(entry.second->Description());
+        if (other.address == media.address && other.elementId == media.elementId)
             return nullptr;
+    }
     VideoRings& rings = VideoRings::Instance();
-    videotap::RingReader* ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);
+    videotap::RingReader* ring = rings.Find(media, element.TappedRing());
     const gint64 now = g_get_monotonic_time();
     if (!ring && now - lastRingLook >= static_cast<gint64>(kRingLookIntervalMs) * 1000) {
         lastRingLook = now;
         rings.LookForNew();
-        ring = rings.Find(description.mediaSource, description.mediaWidth, description.mediaHeight);
+        ring = rings.Find(media, element.TappedRing());
     }
     return ring;
 }
@@ -333,21 +482,31 @@ void PageElements::Tap(PageElement& element, videotap::RingReader* ring)
 void PageElements::Untap(PageElement& element)
 {
     element.SetTappedRing(nullptr);
+    element.SetOverlay(nullptr, {0, 0, 0, 0});
+    element.SetOverlayStale(false);
     RunInPage(PaintElementScript(element.Frame(), element.Description().id, true));
     element.AddPending(element.Rectangle());
     CaptureSoon();
 }
 
 // The frame fills the element as the page would show it by default (the
-// whole frame, centred, its shape kept, black around it), scaled with
-// cairo's good filter when its size is not the element's.
-void PageElements::DeliverTapped(PageElement& element, const videotap::Frame& frame)
+// whole frame, centred, its shape kept, black around it), with what the
+// page paints over the video laid over it. A frame of the element's size
+// with nothing over it goes to the sink from the ring as it lies; another
+// is drawn (scaled with cairo's good filter when its size differs) into the
+// tap's picture first.
+void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView& frame)
 {
     ElementPictureSink* sink = CurrentElementPictureSink();
     const cairo_rectangle_int_t place = element.Rectangle();
-    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0 ||
-        frame.stride != static_cast<uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, frame.width)))
+    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0)
         return;
+    const bool sameSize = static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height;
+    if (sameSize && !element.Overlay()) {
+        const ElementPicture picture = {frame.pixels, place.width, place.height, static_cast<int>(frame.stride), 0, 0};
+        sink->ElementRepainted(element, picture);
+        return;
+    }
     if (!tapPicture || cairo_image_surface_get_width(tapPicture) != place.width ||
         cairo_image_surface_get_height(tapPicture) != place.height) {
         if (tapPicture)
@@ -355,11 +514,11 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::Frame& fr
         tapPicture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, place.width, place.height);
     }
     // BGRx and BGRA frames alike: a video is opaque.
-    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<uint8_t*>(frame.pixels.data()),
-                                                                  CAIRO_FORMAT_RGB24, frame.width, frame.height, frame.stride);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<uint8_t*>(frame.pixels), CAIRO_FORMAT_RGB24,
+                                                                  frame.width, frame.height, frame.stride);
     cairo_t* cr = cairo_create(tapPicture);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height) {
+    if (sameSize) {
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_paint(cr);
     } else {
@@ -367,11 +526,20 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::Frame& fr
         cairo_paint(cr);
         const double scale = std::min(static_cast<double>(place.width) / frame.width,
                                       static_cast<double>(place.height) / frame.height);
+        cairo_save(cr);
         cairo_translate(cr, (place.width - frame.width * scale) / 2, (place.height - frame.height * scale) / 2);
         cairo_scale(cr, scale, scale);
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_rectangle(cr, 0, 0, frame.width, frame.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (cairo_surface_t* overlay = element.Overlay()) {
+        const cairo_rectangle_int_t area = element.OverlayArea();
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, overlay, area.x, area.y);
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
         cairo_fill(cr);
     }
     cairo_destroy(cr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElementReport.h"
+#include "FrameWaiter.h"
 #include "InputInjector.h"
 #include "PageElement.h"
 #include "VideoTapRing.h"
@@ -28,8 +29,11 @@ class PageView;
 // shows what it plays (its currentSrc and natural size) and no other
 // element of the page plays the same: the page stops painting it, and each
 // new frame of the ring, scaled to the element's size, goes to the picture
-// sink. Otherwise, and once that no longer holds, it is captured from the
-// page again.
+// sink as its writer signals it, with what the page paints over the video
+// (the element script paints the video's place with a key colour and its
+// cues on it) laid over it; that overlay is captured again only when the
+// page repaints the place. Otherwise, and once that no longer holds, it is
+// captured from the page again.
 class PageElements : public ElementHost {
 public:
     explicit PageElements(PageView& page);
@@ -56,6 +60,7 @@ private:
     void RemoveFrame(const std::string& frame);
     void RemoveAll();
     void Capture(PageElement& element);
+    void CaptureOverlay(PageElement& element);
     cairo_rectangle_int_t ViewArea() const;
     // What the taps wait for: nothing (no element may be tapped), a ring for
     // an element, or the frames of a tapped one.
@@ -67,7 +72,10 @@ private:
     videotap::RingReader* RingOf(const PageElement& element);
     void Tap(PageElement& element, videotap::RingReader* ring);
     void Untap(PageElement& element);
-    void DeliverTapped(PageElement& element, const videotap::Frame& frame);
+    void WaitForFramesOfTapped();
+    void DeliverNewFrames();
+    void DeliverNewFrame(PageElement& element);
+    void DeliverTapped(PageElement& element, const videotap::FrameView& frame);
 
     PageView& page;
     InputInjector input;
@@ -77,7 +85,7 @@ private:
     guint tapInterval = 0;
     gint64 lastRingLook = 0;
     cairo_surface_t* tapPicture = nullptr;
-    std::unique_ptr<videotap::Frame> tapFrame;
+    std::map<videotap::RingReader*, std::unique_ptr<FrameWaiter>> frameWaiters;
 };
 
 } // namespace Impl

@@ -77,31 +77,54 @@ void VideoRings::LookForNew()
     }
 }
 
-videotap::RingReader* VideoRings::Find(const std::string& address, int width, int height)
+videotap::RingReader* VideoRings::Find(const PlayedMedia& media, videotap::RingReader* current)
 {
     videotap::RingReader* found = nullptr;
+    videotap::RingReader* newestOfMedia = nullptr;
     uint64_t newest = 0;
+    uint64_t newestWritten = 0;
     for (Ring& ring : rings) {
         videotap::Source source;
-        if (!ring.reader->ReadSource(&source) || source.writtenNs == 0)
+        if (!ring.reader->ReadSource(&source) || source.writtenNs == 0 || !ShowsMedia(source, media))
             continue;
-        if (PageAddressOf(source.address) != address || static_cast<int>(source.width) != width ||
-            static_cast<int>(source.height) != height)
+        if (!newestOfMedia || source.writtenNs > newestWritten) {
+            newestOfMedia = ring.reader.get();
+            newestWritten = source.writtenNs;
+        }
+        if (static_cast<int>(source.width) != media.width || static_cast<int>(source.height) != media.height)
             continue;
         if (!found || source.writtenNs > newest) {
             found = ring.reader.get();
             newest = source.writtenNs;
         }
     }
+    if (current && current == newestOfMedia)
+        return current;
     return found;
 }
 
 std::string PageAddressOf(const std::string& pipelineAddress)
 {
-    static const std::string prefix = "webkit+";
-    if (pipelineAddress.compare(0, prefix.size(), prefix) == 0)
-        return pipelineAddress.substr(prefix.size());
+    static const std::string web = "webkit+";
+    static const std::string mediaSource = "mediasource";
+    if (pipelineAddress.compare(0, web.size(), web) == 0)
+        return pipelineAddress.substr(web.size());
+    if (pipelineAddress.compare(0, mediaSource.size() + 5, mediaSource + "blob:") == 0)
+        return pipelineAddress.substr(mediaSource.size());
     return pipelineAddress;
+}
+
+bool ShowsMedia(const videotap::Source& source, const PlayedMedia& media)
+{
+    if (!media.address.empty())
+        return PageAddressOf(source.address) == media.address;
+    static const std::string withoutAddress = "mediasourceblob://";
+    if (media.elementId.empty() || source.address != withoutAddress)
+        return false;
+    const std::string named = "MSE-" + media.elementId + "-";
+    if (source.pipeline.compare(0, named.size(), named) != 0 || source.pipeline.size() == named.size())
+        return false;
+    return source.pipeline.find_first_not_of("0123456789", named.size()) == std::string::npos;
 }
 
 } // namespace Impl

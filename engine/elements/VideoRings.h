@@ -10,6 +10,16 @@
 namespace OSGK {
 namespace Impl {
 
+// What a VIDEO plays, as the page sees it: its currentSrc, or, for a Media
+// Source given as its srcObject (no currentSrc), its id attribute, and its
+// natural size.
+struct PlayedMedia {
+    std::string address;
+    std::string elementId;
+    int width = 0;
+    int height = 0;
+};
+
 // The video tap's rings of this process's web processes (engine/videotap/):
 // one ring per video sink, each saying the address of the media it shows and
 // the video's natural size. The tap is set up at the engine's start, before
@@ -31,9 +41,13 @@ public:
 
     // Opens the rings that appeared since the last look.
     void LookForNew();
-    // The ring whose writer says it shows `address` at width x height, the
-    // most recently written one if several do; null when none.
-    videotap::RingReader* Find(const std::string& address, int width, int height);
+    // The ring whose writer says it shows `media` at its size, the most
+    // recently written one if several do; null when none. The ring an
+    // element is tapped from (`current`) is kept while it is the most
+    // recently written of those showing the media, whatever its size: an
+    // adaptive stream changes its size mid-stream, and the ring says so
+    // before the element does.
+    videotap::RingReader* Find(const PlayedMedia& media, videotap::RingReader* current = nullptr);
 
     ~VideoRings();
 
@@ -50,8 +64,14 @@ private:
 };
 
 // The engine's media pipeline plays "webkit+http://..." for a page's
-// "http://...": the address as the page names it.
+// "http://...", and "mediasourceblob:http://..." for a Media Source at
+// "blob:http://...": the address as the page names it.
 std::string PageAddressOf(const std::string& pipelineAddress);
+
+// Whether a ring's source is the media: its address is the element's, or,
+// for a Media Source without an address, its pipeline is named after the
+// element's id ("MSE-<id>-<n>").
+bool ShowsMedia(const videotap::Source& source, const PlayedMedia& media);
 
 } // namespace Impl
 } // namespace OSGK

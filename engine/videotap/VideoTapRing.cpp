@@ -1,6 +1,8 @@
 #include "VideoTapRing.h"
 
 #include <dirent.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,6 +26,14 @@ SlotHeader* SlotAt(const uint8_t* base, uint64_t frame)
 uint8_t* PixelsOf(SlotHeader* slot)
 {
     return reinterpret_cast<uint8_t*>(slot) + sizeof(SlotHeader);
+}
+
+// A shared futex on the header's frame signal: the word is in a mapping of
+// the same file in both processes.
+long Futex(const RingHeader* header, int operation, uint32_t value, const timespec* timeout)
+{
+    auto* word = const_cast<std::atomic<uint32_t>*>(&header->frameSignal);
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), operation, value, timeout, nullptr, 0);
 }
 
 } // namespace
@@ -138,14 +148,17 @@ bool RingWriter::Write(const uint8_t* pixels, uint32_t width, uint32_t height, u
     clock_gettime(CLOCK_MONOTONIC, &now);
     header->writtenNs.store(static_cast<uint64_t>(now.tv_sec) * 1000000000u + now.tv_nsec, std::memory_order_relaxed);
     header->latest.store(frame, std::memory_order_release);
+    header->frameSignal.fetch_add(1, std::memory_order_release);
+    Futex(header, FUTEX_WAKE, INT32_MAX, nullptr);
     return true;
 }
 
-void RingWriter::SetSource(const std::string& address, uint32_t width, uint32_t height)
+void RingWriter::SetSource(const std::string& address, const std::string& pipeline, uint32_t width, uint32_t height)
 {
-    if (!base || (address == source && width == sourceWidth && height == sourceHeight))
+    if (!base || (address == source && pipeline == pipelineName && width == sourceWidth && height == sourceHeight))
         return;
     source = address;
+    pipelineName = pipeline;
     sourceWidth = width;
     sourceHeight = height;
     RingHeader* header = reinterpret_cast<RingHeader*>(base);
@@ -157,6 +170,9 @@ void RingWriter::SetSource(const std::string& address, uint32_t width, uint32_t 
     const size_t length = std::min<size_t>(address.size(), kSourceBytes - 1);
     std::memcpy(header->source, address.data(), length);
     header->source[length] = '\0';
+    const size_t nameLength = std::min<size_t>(pipeline.size(), kPipelineBytes - 1);
+    std::memcpy(header->pipeline, pipeline.data(), nameLength);
+    header->pipeline[nameLength] = '\0';
     header->sourceSequence.store(2 * change, std::memory_order_release);
 }
 
@@ -228,6 +244,40 @@ bool RingReader::ReadNewest(Frame* frame)
     return false;
 }
 
+uint64_t RingReader::NewestInPlace(FrameView* view) const
+{
+    if (!base)
+        return 0;
+    const RingHeader* header = reinterpret_cast<const RingHeader*>(base);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const uint64_t newest = header->latest.load(std::memory_order_acquire);
+        if (newest == 0 || newest == lastRead)
+            return 0;
+        SlotHeader* slot = SlotAt(base, newest);
+        const uint64_t before = slot->sequence.load(std::memory_order_acquire);
+        if (before != 2 * newest)
+            continue;
+        view->number = newest;
+        view->width = slot->width;
+        view->height = slot->height;
+        view->stride = slot->stride;
+        view->format = slot->format;
+        view->presentationNs = slot->presentationNs;
+        view->pixels = PixelsOf(slot);
+        // What the header says must fit the slot, or nothing is handed.
+        if (static_cast<uint64_t>(view->stride) * view->height > kSlotBytes || view->stride < view->width * 4ull)
+            continue;
+        return before;
+    }
+    return 0;
+}
+
+bool RingReader::StillWhole(uint64_t number, uint64_t sequence) const
+{
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return SlotAt(base, number)->sequence.load(std::memory_order_relaxed) == sequence;
+}
+
 bool RingReader::ReadSource(Source* source) const
 {
     if (!base)
@@ -239,12 +289,16 @@ bool RingReader::ReadSource(Source* source) const
     char address[kSourceBytes];
     std::memcpy(address, header->source, kSourceBytes);
     address[kSourceBytes - 1] = '\0';
+    char pipeline[kPipelineBytes];
+    std::memcpy(pipeline, header->pipeline, kPipelineBytes);
+    pipeline[kPipelineBytes - 1] = '\0';
     const uint32_t width = header->sourceWidth;
     const uint32_t height = header->sourceHeight;
     std::atomic_thread_fence(std::memory_order_acquire);
     if (header->sourceSequence.load(std::memory_order_relaxed) != before)
         return false;
     source->address = address;
+    source->pipeline = pipeline;
     source->width = width;
     source->height = height;
     source->writtenNs = header->writtenNs.load(std::memory_order_relaxed);
@@ -257,6 +311,32 @@ bool RingReader::HasNewFrame() const
         return false;
     const uint64_t newest = reinterpret_cast<const RingHeader*>(base)->latest.load(std::memory_order_acquire);
     return newest != 0 && newest != lastRead;
+}
+
+uint64_t RingReader::Newest() const
+{
+    return base ? reinterpret_cast<const RingHeader*>(base)->latest.load(std::memory_order_acquire) : 0;
+}
+
+bool RingReader::WaitForFrameAfter(uint64_t number, int timeoutMs) const
+{
+    if (!base)
+        return false;
+    const RingHeader* header = reinterpret_cast<const RingHeader*>(base);
+    // The signal is read before the frame number: a frame written after
+    // this look changes the signal, and the wait returns at once.
+    const uint32_t signal = header->frameSignal.load(std::memory_order_acquire);
+    if (Newest() != number)
+        return true;
+    const timespec timeout = {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
+    Futex(header, FUTEX_WAIT, signal, &timeout);
+    return Newest() != number;
+}
+
+void RingReader::WakeWaiters() const
+{
+    if (base)
+        Futex(reinterpret_cast<const RingHeader*>(base), FUTEX_WAKE, INT32_MAX, nullptr);
 }
 
 uint64_t RingReader::Dropped() const

@@ -15,19 +15,26 @@
 // `latest` is the newest complete frame. A reader copies a slot and keeps
 // the copy only if the slot's sequence was 2 * n before and after.
 //
+// Each new frame also adds one to the header's `frameSignal` and wakes the
+// futex on it (a shared futex: the word lies in the mapping both processes
+// share, whatever their namespaces), so that a reader can sleep until the
+// next frame rather than poll.
+//
 // The header also says what the frames are of, under a sequence lock of its
-// own: the address of the media the sink's pipeline plays and the video's
-// natural size, so that the player can tell which page element a ring
-// belongs to.
+// own: the address of the media the sink's pipeline plays, the pipeline's
+// name (the engine names it after its element's id attribute) and the
+// video's natural size, so that the player can tell which page element a
+// ring belongs to.
 namespace videotap {
 
 constexpr uint32_t kMagic = 0x4B565450; // "KVTP"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr uint32_t kSlotCount = 3;
 // Room for a 1920 x 1080 picture of four bytes a pixel; larger frames are
 // counted as dropped.
 constexpr uint32_t kSlotBytes = 1920 * 1080 * 4;
 constexpr uint32_t kSourceBytes = 4096;
+constexpr uint32_t kPipelineBytes = 256;
 
 struct SlotHeader {
     std::atomic<uint64_t> sequence;
@@ -50,12 +57,16 @@ struct RingHeader {
     // CLOCK_MONOTONIC time of the newest frame's writing.
     std::atomic<uint64_t> writtenNs;
     std::atomic<uint64_t> sourceSequence;
+    std::atomic<uint32_t> frameSignal; // a futex word
     uint32_t sourceWidth;
     uint32_t sourceHeight;
     char source[kSourceBytes]; // NUL-terminated; "" when the pipeline has no address
+    char pipeline[kPipelineBytes]; // NUL-terminated, cut at its room
 };
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the ring needs lock-free 64-bit atomics");
+static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free,
+              "the frame signal is a futex word");
 
 constexpr size_t kSlotStride = (sizeof(SlotHeader) + kSlotBytes + 63) / 64 * 64;
 constexpr size_t kSlotsOffset = (sizeof(RingHeader) + 63) / 64 * 64;
@@ -91,7 +102,7 @@ public:
     bool Write(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t stride, uint32_t rowBytes,
                uint32_t format, uint64_t presentationNs);
     // Says what the frames are of; written only when it changed.
-    void SetSource(const std::string& address, uint32_t width, uint32_t height);
+    void SetSource(const std::string& address, const std::string& pipelineName, uint32_t width, uint32_t height);
     const std::string& Name() const { return name; }
 
 private:
@@ -100,6 +111,7 @@ private:
     uint64_t written = 0;
     uint64_t sourcesWritten = 0;
     std::string source;
+    std::string pipelineName;
     uint32_t sourceWidth = 0;
     uint32_t sourceHeight = 0;
 };
@@ -107,6 +119,7 @@ private:
 // What a ring's frames are of, as its writer said.
 struct Source {
     std::string address;
+    std::string pipeline;
     uint32_t width = 0;
     uint32_t height = 0;
     uint64_t writtenNs = 0;
@@ -122,6 +135,17 @@ struct Frame {
     std::vector<uint8_t> pixels;
 };
 
+// A frame as it lies in the ring, valid while its slot is not written again.
+struct FrameView {
+    uint64_t number = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;
+    uint32_t format = 0;
+    uint64_t presentationNs = 0;
+    const uint8_t* pixels = nullptr;
+};
+
 class RingReader {
 public:
     // Maps an existing ring; false when there is none or it is not a ring of
@@ -135,13 +159,50 @@ public:
     // Copies the newest frame into `frame` when it is newer than the one
     // last read; false when there is none.
     bool ReadNewest(Frame* frame);
+    // Hands the newest frame, when it is newer than the one last read, to
+    // `use` where it lies, so that it is copied once, straight to where it
+    // goes. The writer would have to write kSlotCount frames meanwhile to
+    // reach it; if it did, the frame is handed again from its new slot (at
+    // most a few times), so the last call `use` got is whole. False when no
+    // whole frame was handed.
+    template <typename Use>
+    bool ReadNewestInPlace(Use use)
+    {
+        FrameView view;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const uint64_t before = NewestInPlace(&view);
+            if (before == 0)
+                return false;
+            use(static_cast<const FrameView&>(view));
+            if (StillWhole(view.number, before)) {
+                lastRead = view.number;
+                return true;
+            }
+        }
+        return false;
+    }
     // False while the writer is changing it (try again later).
     bool ReadSource(Source* source) const;
+    // The newest frame is handed again by the next read.
+    void ReadAgain() { lastRead = 0; }
     // Whether a frame newer than the last read one is there.
     bool HasNewFrame() const;
+    // The number of the newest frame written; 0 before the first.
+    uint64_t Newest() const;
+    // Sleeps until a frame newer than `number` is written, at most
+    // `timeoutMs`; true when there is one. Any thread: it reads the mapping
+    // only.
+    bool WaitForFrameAfter(uint64_t number, int timeoutMs) const;
+    // Wakes every thread waiting for a frame of this ring now.
+    void WakeWaiters() const;
     uint64_t Dropped() const;
 
 private:
+    // The newest unread complete frame in `view`; its slot's sequence, 0
+    // when there is none.
+    uint64_t NewestInPlace(FrameView* view) const;
+    bool StillWhole(uint64_t number, uint64_t sequence) const;
+
     const uint8_t* base = nullptr;
     uint64_t lastRead = 0;
 };

@@ -107,30 +107,41 @@ bool FrameLayout(GstPad* peer, uint32_t* width, uint32_t* height, uint32_t* form
     return known;
 }
 
-// The address the pipeline holding `element` plays: playbin's
-// "current-uri", else its "uri"; "" for a pipeline without one (media
-// source extensions).
-std::string PipelineAddress(GstObject* element)
+// What the pipeline holding `element` plays and its name. The address is
+// playbin's "current-uri", else its "uri": the page's address for a file
+// ("webkit+" before http ones), "mediasource" and the element's "blob:"
+// address for Media Source. The engine names the pipeline after its element
+// ("<id>-<n>", "MSE-<id>-<n>").
+struct Pipeline {
+    std::string address;
+    std::string name;
+};
+
+Pipeline PipelineOf(GstObject* element)
 {
     GstObject* top = GST_OBJECT(gst_object_ref(element));
     while (GstObject* parent = gst_object_get_parent(top)) {
         gst_object_unref(top);
         top = parent;
     }
-    std::string address;
+    Pipeline pipeline;
     for (const char* property : {"current-uri", "uri"}) {
         if (!g_object_class_find_property(G_OBJECT_GET_CLASS(top), property))
             continue;
         gchar* value = nullptr;
         g_object_get(top, property, &value, nullptr);
         if (value)
-            address = value;
+            pipeline.address = value;
         g_free(value);
-        if (!address.empty())
+        if (!pipeline.address.empty())
             break;
     }
+    gchar* name = gst_object_get_name(top);
+    if (name)
+        pipeline.name = name;
+    g_free(name);
     gst_object_unref(top);
-    return address;
+    return pipeline;
 }
 
 void PadPushPre(GObject*, GstClockTime, GstPad* pad, GstBuffer* buffer)
@@ -141,7 +152,8 @@ void PadPushPre(GObject*, GstClockTime, GstPad* pad, GstBuffer* buffer)
     videotap::RingWriter* ring = RingFor(peer);
     uint32_t width = 0, height = 0, format = 0;
     if (ring && FrameLayout(peer, &width, &height, &format)) {
-        ring->SetSource(PipelineAddress(GST_OBJECT(peer)), width, height);
+        const Pipeline pipeline = PipelineOf(GST_OBJECT(peer));
+        ring->SetSource(pipeline.address, pipeline.name, width, height);
         GstMapInfo map;
         if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             const uint32_t rowBytes = width * 4;

@@ -1,7 +1,7 @@
 // In render-browser mode a playing VIDEO on view in the page takes its
 // frames from the engine's media pipeline as well: the page stops painting
 // it, and its frames are drawn in its place over the page's picture, with
-// the page's own pixels around it and nothing the page draws over it.
+// the page's own pixels around it and what the page draws over it on them.
 
 #include "ClipFrames.h"
 #include "ClipSite.h"
@@ -64,7 +64,7 @@ bool ShowsAHole(const HostFrame& frame)
 
 bool Wrong(const HostFrame& frame)
 {
-    return !ShowsThePageAround(frame) || HasOverlay(frame) || ShowsAHole(frame);
+    return !ShowsThePageAround(frame) || !HasOverlay(frame) || ShowsAHole(frame) || ShowsTheKey(frame);
 }
 
 // Render-browser mode, the page kept rather than the video chosen, painted
@@ -89,9 +89,33 @@ TEST_F(InPageVideoTap, TheVideoIsDrawnInItsPlaceOverThePageWhileThePageNoLongerP
 {
     ASSERT_TRUE(Open(kPage));
     ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForFrame(HasOverlay, kFramePatience)) << "the page's square over the video";
     const ClipWatch watch = WatchTheClip(host, kPageWidth, kPageHeight, kVideo, Wrong);
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in its place";
-    EXPECT_EQ(watch.marked, 0) << "the page around it, its place never empty, nothing the page draws over it";
+    EXPECT_EQ(watch.marked, 0) << "the page around it, its place never empty, the page's square over it";
+}
+
+TEST_F(InPageVideoTap, ASubtitleCueIsDrawnOverTheVideoInItsPlace)
+{
+    site.Add("cues.vtt", kSubtitles);
+    ASSERT_TRUE(site.Link("small.webm", KESTU_TEST_SMALL_CLIP));
+    ASSERT_TRUE(Open(SubtitledPage(kVideo.left, kVideo.top, kVideo.width, kVideo.height)));
+    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    std::set<uint64_t> pictures;
+    int wrong = 0;
+    host.WaitForFrame(
+        [&](const HostFrame& frame) {
+            if (frame.width != kPageWidth || frame.height != kPageHeight)
+                return false;
+            wrong += !ShowsThePageAround(frame) || ShowsTheKey(frame);
+            if (ShowsTheBlueClip(frame, kVideo.left, kVideo.top, kVideo.width, kVideo.height) &&
+                ShowsACue(frame, kVideo.left, kVideo.top, kVideo.width, kVideo.height))
+                pictures.insert(AreaHash(frame, kVideo.left, kVideo.top, kVideo.width, kVideo.height));
+            return pictures.size() >= kDistinctPictures;
+        },
+        kFramePatience);
+    EXPECT_GE(pictures.size(), kDistinctPictures) << "moving pictures of the clip with the cue over them";
+    EXPECT_EQ(wrong, 0) << "the page around the video, the key colour nowhere";
 }
 
 // A host may read a frame signalled before the one it reads, and then that
@@ -132,18 +156,23 @@ TEST(InPageVideoTapCompositing, TheMainWindowShowsTheVideoInItsPlaceOverThePage)
 
     std::set<uint64_t> pictures;
     int marked = 0;
+    bool overlaid = false;
     const auto deadline = std::chrono::steady_clock::now() + kFramePatience;
     while (std::chrono::steady_clock::now() < deadline && pictures.size() < kDistinctPictures) {
         FlashUpdate(host.Client(), 20000);
         const HostFrame window = shown.Read();
         if (window.width != kPageWidth || window.height != kPageHeight)
             continue;
+        // From the first picture with the page's square over the video on.
+        overlaid = overlaid || HasOverlay(window);
+        if (!overlaid)
+            continue;
         marked += Wrong(window);
         if (LooksLikeTheClip(window, kVideo.left, kVideo.top, kVideo.width, kVideo.height))
             pictures.insert(AreaHash(window, kVideo.left, kVideo.top, kVideo.width, kVideo.height));
     }
     EXPECT_GE(pictures.size(), kDistinctPictures) << "the clip moves in its place";
-    EXPECT_EQ(marked, 0) << "the page around it, its place never empty, nothing the page draws over it";
+    EXPECT_EQ(marked, 0) << "the page around it, its place never empty, the page's square over it";
 }
 
 // The page hides its video, which plays all the same: nothing of it is

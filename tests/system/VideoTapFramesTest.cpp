@@ -1,7 +1,8 @@
 // A chosen VIDEO's frames come from the engine's media pipeline, not from
 // the page's painting: the page stops painting the video, and what the page
-// draws over it is not in the frames, unless the control script asks for
-// the video to be captured from the page.
+// draws over it (its cues, a player library's captions) is laid over the
+// frames, unless the control script asks for the video to be captured from
+// the page.
 
 #include "ClipFrames.h"
 #include "ClipSite.h"
@@ -9,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
 
-// A red square the page draws over the video's top left corner.
+// A red square the page draws over the video's top left corner, as a player
+// library draws its captions and controls.
 const char* kOverlaidPage = R"HTML(<html><body style="margin:0;background:black">
 <video src="moving.webm" autoplay muted loop
   style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
@@ -38,14 +41,41 @@ protected:
     FrameHost host;
 };
 
-TEST_F(VideoTapFrames, TheVideosFramesReachTheHostWhileThePageNoLongerPaintsIt)
+TEST_F(VideoTapFrames, TheVideosFramesReachTheHostWithWhatThePageDrawsOverIt)
 {
     ASSERT_TRUE(Open(kReportUnpainted));
     ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
     ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
-    const ClipWatch watch = WatchTheClip(host, 640, 360, HasOverlay);
+    ASSERT_TRUE(host.WaitForFrame(HasOverlay, kFramePatience)) << "the page's square over the video";
+    const ClipWatch watch =
+        WatchTheClip(host, 640, 360, [](const HostFrame& frame) { return !HasOverlay(frame) || ShowsTheKey(frame); });
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in the frames";
-    EXPECT_EQ(watch.marked, 0) << "nothing the page paints is in the frames";
+    EXPECT_EQ(watch.marked, 0) << "the square in every frame, the key colour in none";
+}
+
+// The engine draws a text track's cues as part of the video, which the page
+// no longer paints: they are drawn over the frames all the same.
+TEST_F(VideoTapFrames, ASubtitleCueIsDrawnOverTheFrames)
+{
+    site.Add("cues.vtt", kSubtitles);
+    ASSERT_TRUE(site.Serving() && site.Link("small.webm", KESTU_TEST_SMALL_CLIP) &&
+                host.Open(site.PlayerParameters(SubtitledPage(0, 0, 640, 360), kReportUnpainted)));
+    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    std::set<uint64_t> pictures;
+    int withTheKey = 0;
+    host.WaitForFrame(
+        [&](const HostFrame& frame) {
+            if (frame.width != 640 || frame.height != 360)
+                return false;
+            withTheKey += ShowsTheKey(frame);
+            if (ShowsTheBlueClip(frame, 0, 0, 640, 360) && ShowsACue(frame, 0, 0, 640, 360))
+                pictures.insert(AreaHash(frame, 0, 0, 640, 360));
+            return pictures.size() >= kDistinctPictures;
+        },
+        kFramePatience);
+    EXPECT_GE(pictures.size(), kDistinctPictures) << "moving pictures of the clip with the cue over them";
+    EXPECT_EQ(withTheKey, 0);
 }
 
 // The clip is 640 x 360: shown larger, each ring frame is scaled up to

@@ -64,7 +64,7 @@ TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRingWhichNamesTheClip)
 
     gchar* folder = g_dir_make_tmp("kestu-videotap-XXXXXX", nullptr);
     const std::string page = std::string(folder) + "/index.html";
-    std::ofstream(page) << "<html><body style='margin:0;background:black'><video src='file://" KESTU_VIDEOTAP_CLIP
+    std::ofstream(page) << "<html><body style='margin:0;background:black'><video id='clip' src='file://" KESTU_VIDEOTAP_CLIP
                            "' autoplay muted loop width='320' height='180'></video></body></html>";
     {
         const RingsRemovedAtEnd removed{base};
@@ -99,6 +99,7 @@ TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRingWhichNamesTheClip)
         videotap::Source source;
         ASSERT_TRUE(reader.ReadSource(&source));
         EXPECT_EQ(source.address, "file://" KESTU_VIDEOTAP_CLIP) << "the ring names the media it shows";
+        EXPECT_EQ(source.pipeline.rfind("clip-", 0), 0u) << source.pipeline << ": named after the element's id";
         EXPECT_EQ(source.width, 320u);
         EXPECT_EQ(source.height, 180u);
     }

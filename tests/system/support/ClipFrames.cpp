@@ -35,6 +35,56 @@ bool HasPageYellow(const HostFrame& frame)
     return false;
 }
 
+bool ShowsTheKey(const HostFrame& frame)
+{
+    for (int y = 0; y < frame.height; y += 4)
+        for (int x = 0; x < frame.width; x += 4)
+            if (Near(frame.Pixel(x, y), 0xFFFE01FD, 24))
+                return true;
+    return false;
+}
+
+namespace {
+
+bool IsBlue(uint32_t pixel)
+{
+    return (pixel & 0xFF) > 100 && ((pixel >> 8) & 0xFF) < 60 && ((pixel >> 16) & 0xFF) < 60;
+}
+
+} // namespace
+
+bool ShowsTheBlueClip(const HostFrame& frame, int left, int top, int width, int height)
+{
+    int blue = 0, all = 0;
+    for (int y = top + 4; y < top + height; y += 8)
+        for (int x = left + 4; x < left + width; x += 8, ++all)
+            blue += IsBlue(frame.Pixel(x, y));
+    return blue * 2 > all;
+}
+
+bool ShowsACue(const HostFrame& frame, int left, int top, int width, int height)
+{
+    int black = 0;
+    for (int y = top + height * 7 / 10; y < top + height; y += 2)
+        for (int x = left + width / 4; x < left + width * 3 / 4; x += 2)
+            black += Near(frame.Pixel(x, y), 0xFF000000, 24);
+    return black >= 150;
+}
+
+const char* const kSubtitles = "WEBVTT\n\n00:00.000 --> 00:59.000\nSubtitles of the film\n";
+
+std::string SubtitledPage(int left, int top, int width, int height)
+{
+    return "<html><body style=\"margin:0;background:rgb(255,255,0)\">\n"
+           "<video src=\"small.webm\" autoplay muted loop style=\"position:absolute;left:" +
+           std::to_string(left) + "px;top:" + std::to_string(top) + "px;width:" + std::to_string(width) +
+           "px;height:" + std::to_string(height) +
+           "px\">\n"
+           "<track kind=\"captions\" srclang=\"en\" src=\"cues.vtt\"></video>\n"
+           "<script>document.querySelector('video').textTracks[0].mode = 'showing';</script>\n"
+           "</body></html>";
+}
+
 bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int height)
 {
     int dark = 0, all = 0;

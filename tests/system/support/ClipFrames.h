@@ -30,6 +30,25 @@ bool Near(uint32_t pixel, uint32_t colour, int tolerance);
 // with: the page shows where only the clip should.
 bool HasPageYellow(const HostFrame& frame);
 
+// Some pixel (on a 4-pixel grid) of the key colour the player has the page
+// paint a tapped video's place with: the place shows where only the video
+// and what the page draws over it should.
+bool ShowsTheKey(const HostFrame& frame);
+
+// The smaller clip's blue ground fills most of the area.
+bool ShowsTheBlueClip(const HostFrame& frame, int left, int top, int width, int height);
+
+// A cue box (black, white text) in the lower middle of the area, over the
+// blue clip, which has no black.
+bool ShowsACue(const HostFrame& frame, int left, int top, int width, int height);
+
+// A page that plays the smaller blue clip (served as "small.webm") with a
+// captions track whose one cue lasts the whole clip, shown by the page's
+// script as a film page's subtitle menu does, at the given place; its
+// track file is "cues.vtt".
+std::string SubtitledPage(int left, int top, int width, int height);
+extern const char* const kSubtitles;
+
 // Most of the ball clip is its black ground.
 bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int height);
 

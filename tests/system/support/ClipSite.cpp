@@ -28,6 +28,13 @@ ClipSite::~ClipSite()
         std::filesystem::remove_all(folder, error);
 }
 
+bool ClipSite::Link(const std::string& name, const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::create_symlink(path, folder + "/" + name, error);
+    return !error;
+}
+
 std::string ClipSite::Add(const std::string& name, const std::string& content)
 {
     std::ofstream(folder + "/" + name) << content;

@@ -18,6 +18,8 @@ public:
     ClipSite(const ClipSite&) = delete;
     ClipSite& operator=(const ClipSite&) = delete;
 
+    // Serves the file at `path` as "/" + name too; false when it cannot.
+    bool Link(const std::string& name, const std::string& path);
     // Writes a file of the site; its address.
     std::string Add(const std::string& name, const std::string& content);
     bool Serving() const { return serving; }
