@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -12,16 +12,27 @@
 
 namespace {
 
-// The parent of a process from /proc/PID/stat.
+// The parent of a process from /proc/PID/stat. The process may end and be
+// gone between the open and the read (ESRCH): read with plain calls, as a
+// stream's buffer throws on that.
 bool ReadParent(pid_t pid, pid_t* parent)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t open = text.find('(');
-    const size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open)
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd == -1)
         return false;
-    std::istringstream rest(text.substr(close + 1));
+    char bytes[1024];
+    const ssize_t count = read(fd, bytes, sizeof bytes - 1);
+    close(fd);
+    if (count <= 0)
+        return false;
+    const std::string text(bytes, static_cast<size_t>(count));
+    // The command name, in parentheses, may hold any character.
+    const size_t nameStart = text.find('(');
+    const size_t nameEnd = text.rfind(')');
+    if (nameStart == std::string::npos || nameEnd == std::string::npos || nameEnd < nameStart)
+        return false;
+    std::istringstream rest(text.substr(nameEnd + 1));
     std::string state;
     rest >> state >> *parent;
     return static_cast<bool>(rest);
