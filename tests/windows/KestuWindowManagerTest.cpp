@@ -1,6 +1,8 @@
 #include "IRegionLocker.h"
 #include "WindowTestFixture.h"
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -60,12 +62,21 @@ TEST_F(Registry, WaitForDirtyReportsAndClearsTheSignal)
     registry->SignalDirty();
     EXPECT_TRUE(registry->WaitForDirty(50)) << "a signal given before the wait still counts";
 
-    std::thread signaller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A signal from another thread wakes the waiter. The signaller cannot know
+    // when the waiter has started waiting, so it signals until the waiter is
+    // back; a waiter that no signal wakes is still waiting when the test
+    // gives up, well before its own time-out ends it.
+    std::promise<bool> woken;
+    std::future<bool> result = woken.get_future();
+    std::thread waiter([&] { woken.set_value(registry->WaitForDirty(10000)); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < giveUp)
         registry->SignalDirty();
-    });
-    EXPECT_TRUE(registry->WaitForDirty(60000)) << "a signal from another thread wakes the waiter";
-    signaller.join();
+    const bool back = result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    waiter.join();
+    EXPECT_TRUE(back) << "no signal woke the waiter";
+    EXPECT_TRUE(result.get());
 }
 
 class RecordingLocker : public IRegionLocker {
