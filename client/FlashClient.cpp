@@ -160,8 +160,6 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     if (Session open = TakeSession())
         Teardown(open);
 
-    std::srand(static_cast<unsigned>(time(nullptr)));
-
     if (count < 0 || (count > 0 && (!names || !values))) {
         Say("invalid start-up parameters");
         return OpenFailed(nullptr, true);
@@ -565,7 +563,6 @@ void FlashClient::WriteCommand(OpenSession& s, const std::string& line)
     if (s.commandWriteFd == -1)
         return;
     (void)!write(s.commandWriteFd, line.data(), line.size());
-    (void)fsync(s.commandWriteFd);
 }
 
 // Frame access.
