@@ -52,6 +52,38 @@ TEST_F(Registry, KeepsRegistrationOrderAndFindsTheFirstActiveWindow)
     EXPECT_EQ(registry->GetActiveWindow(), nullptr);
 }
 
+// A walk of the list is not disturbed by what the walk does to the registry:
+// a window removed meanwhile does not make the walk skip the next one.
+TEST_F(Registry, AWalkSeesTheWindowsListedWhenItStarted)
+{
+    Make(0, 0, 1280, 720);
+    KestuWindow* a = Make(0, 0, 10, 10);
+    KestuWindow* b = Make(0, 0, 10, 10);
+    KestuWindow* c = Make(0, 0, 10, 10);
+    std::vector<KestuWindow*> walked;
+    for (KestuWindow* window : registry->GetWindows()) {
+        walked.push_back(window);
+        if (window == a)
+            registry->Remove(a);
+    }
+    EXPECT_EQ(walked, (std::vector<KestuWindow*>{a, b, c}));
+    EXPECT_EQ(registry->GetWindows(), (std::vector<KestuWindow*>{b, c}));
+}
+
+// Kept for the drawing interposer and plug-ins: the window being painted is
+// the one named by the last start, until the end of its paint (whatever the
+// end names).
+TEST_F(Registry, ThePaintingWindowIsTheOneBetweenStartAndEndOfItsPaint)
+{
+    Make(0, 0, 1280, 720);
+    KestuWindow* plugin = Make(0, 0, 10, 10);
+    EXPECT_EQ(registry->GetPaintingWindow(), nullptr);
+    registry->WindowStartPaint(plugin);
+    EXPECT_EQ(registry->GetPaintingWindow(), plugin);
+    registry->WindowEndPaint(nullptr);
+    EXPECT_EQ(registry->GetPaintingWindow(), nullptr);
+}
+
 TEST_F(Registry, WaitForDirtyReportsAndClearsTheSignal)
 {
     EXPECT_FALSE(registry->WaitForDirty(0));
@@ -101,6 +133,19 @@ TEST_F(Registry, TheGlobalSurfaceIsLockedThroughTheLenderOnly)
     registry->LockGlobalSurface();
     registry->UnlockGlobalSurface(true);
     EXPECT_EQ(locker.calls, (std::vector<std::string>{"lock", "unlock", "lock", "unlock updated"}));
+}
+
+// The registry belongs to the thread that made it: a call from another one
+// ends the process, naming the member.
+TEST(RegistryDeathTest, ACallFromAnotherThreadEndsTheProcess)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    KestuWindowManager* registry = KestuWindowManager::GetInstance();
+    registry->GetWindows();
+    EXPECT_DEATH(std::thread([registry] { registry->GetWindows(); }).join(),
+                 "GetWindows was called on a thread that does not own it");
+    EXPECT_DEATH(std::thread([registry] { registry->FindByNativePort(1); }).join(),
+                 "FindByNativePort was called on a thread that does not own it");
 }
 
 } // namespace
