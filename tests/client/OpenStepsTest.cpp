@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTU_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTU_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 std::vector<int> OpenDescriptors()
@@ -41,6 +49,9 @@ rlim_t LimitLeaving(int spare)
 // clean-up of stale files one more for a moment); the first pipe finds none.
 TEST(OpenSteps, APipeThatCannotBeMadeIsNamedAndTheFrameBufferAndQueueGo)
 {
+#ifdef KESTU_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own to check each call";
+#endif
     FlashClient client;
     const size_t before = OpenDescriptors().size();
     struct rlimit previous;
