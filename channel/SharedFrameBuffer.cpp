@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -21,13 +20,12 @@ FrameBufferFailure Failed(FrameBufferStep step, int error)
     return FrameBufferFailure{step, error};
 }
 
-// A set of one under a free key drawn from the system's random source,
-// owner-only, made free.
-FrameBufferFailure CreateSemaphore(key_t* key, int* semaphoreId)
+// A set of one under a free key drawn from draw, owner-only, made free.
+FrameBufferFailure CreateSemaphore(const SharedFrameBuffer::NameDraw& draw, key_t* key, int* semaphoreId)
 {
     int id;
     for (;;) {
-        *key = static_cast<key_t>(std::random_device()() & 0x7fffffff);
+        *key = static_cast<key_t>(draw() & 0x7fffffff);
         if (*key == IPC_PRIVATE)
             continue;
         id = semget(*key, 1, IPC_CREAT | IPC_EXCL | 0600);
@@ -51,17 +49,14 @@ FrameBufferFailure CreateSemaphore(key_t* key, int* semaphoreId)
     return {};
 }
 
-// "/tmp/ks-mm-<time>-<rand>.img", made exclusively and owner-only, never
+// "/tmp/ks-mm-<time>-<drawn>.img", made exclusively and owner-only, never
 // through an existing name or link, sized with "*" as its last byte.
-FrameBufferFailure CreateFile(std::string* path, int* fd)
+FrameBufferFailure CreateFile(const SharedFrameBuffer::NameDraw& draw, std::string* path, int* fd)
 {
     for (;;) {
         char name[64];
-        // The random part comes from the system: the C library's rand() gives
-        // every process the same sequence, so clients started in the same
-        // second would draw each other's freed names.
-        std::snprintf(name, sizeof name, "/tmp/ks-mm-%lu-%lu.img", (unsigned long)time(nullptr),
-                      (unsigned long)std::random_device()());
+        const unsigned long drawn = draw();
+        std::snprintf(name, sizeof name, "/tmp/ks-mm-%lu-%lu.img", (unsigned long)time(nullptr), drawn);
         *path = name;
         const int made = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (made == -1 && errno == EEXIST)
@@ -80,6 +75,14 @@ FrameBufferFailure CreateFile(std::string* path, int* fd)
 }
 
 } // namespace
+
+// The system's random source, not the C library's rand(): that gives every
+// process the same sequence, so clients started in the same second would
+// draw each other's freed names.
+SharedFrameBuffer::NameDraw SharedFrameBuffer::SystemNameDraw()
+{
+    return [] { return static_cast<uint32_t>(std::random_device()()); };
+}
 
 SharedFrameBuffer::~SharedFrameBuffer()
 {
@@ -106,6 +109,8 @@ SharedFrameBuffer& SharedFrameBuffer::operator=(SharedFrameBuffer&& other) noexc
     size = std::exchange(other.size, 0);
     layout = other.layout;
     holdsLock = other.holdsLock.exchange(false);
+    nameDraw = std::move(other.nameDraw);
+    other.nameDraw = SystemNameDraw();
     return *this;
 }
 
@@ -115,9 +120,9 @@ FrameBufferFailure SharedFrameBuffer::Create(FrameHeaderLayout headerLayout, int
     Release();
     creator = true;
     layout = headerLayout;
-    FrameBufferFailure failure = CreateSemaphore(&semaphoreKey, &semaphoreId);
+    FrameBufferFailure failure = CreateSemaphore(nameDraw, &semaphoreKey, &semaphoreId);
     if (!failure)
-        failure = CreateFile(&path, &fd);
+        failure = CreateFile(nameDraw, &path, &fd);
     if (!failure)
         failure = Map(fd, kFrameFileSize);
     if (failure) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -43,8 +44,16 @@ public:
     SharedFrameBuffer(const SharedFrameBuffer&) = delete;
     SharedFrameBuffer& operator=(const SharedFrameBuffer&) = delete;
 
-    // Makes a free owner-only semaphore under a key drawn from rand() and a
-    // new owner-only file (never through an existing name), maps it, clears
+    // Where the random parts of the semaphore key and the file name come
+    // from: each call gives the next number. The system's random source
+    // unless a test puts its own in, to plant something where Create looks.
+    using NameDraw = std::function<uint32_t()>;
+    static NameDraw SystemNameDraw();
+    void DrawNamesFrom(NameDraw draw) { nameDraw = std::move(draw); }
+
+    // Makes a free owner-only semaphore under a freshly drawn key (never one
+    // already taken) and a new owner-only file under a freshly drawn name
+    // (never through an existing name or link), maps it, clears
     // destPitch × height pixel bytes and fills the header. On failure
     // nothing is left behind; Path() still names the file tried.
     FrameBufferFailure Create(FrameHeaderLayout layout, int32_t width, int32_t height, int32_t destPitch,
@@ -94,5 +103,6 @@ private:
     size_t size = 0;
     FrameHeaderLayout layout = NativeFrameHeaderLayout();
     std::atomic<bool> holdsLock{false};
+    NameDraw nameDraw = SystemNameDraw();
 };
 

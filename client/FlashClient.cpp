@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <exception>
+#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -110,6 +110,14 @@ void CloseFrom3()
         close(fd);
 }
 
+OpenFailure Failed(OpenStep step, int error = 0)
+{
+    OpenFailure failure;
+    failure.step = step;
+    failure.error = error;
+    return failure;
+}
+
 } // namespace
 
 FlashClient::FlashClient()
@@ -143,29 +151,33 @@ int FlashClient::Open(const char* url)
     return Open(3, names, values);
 }
 
-int FlashClient::OpenFailed(const Session& failed, bool tellListener)
-{
-    if (failed)
-        Teardown(failed);
-    if (tellListener) {
-        if (IFlashPlayerListener* current = listener.load())
-            current->OnPlaybackEnded();
-    }
-    return 0;
-}
-
+// Every step's failure comes back as an OpenFailure; this is the one place
+// that tells the host, as a message and, but for one step, as the end of the
+// playback.
 int FlashClient::Open(int count, const char* const* names, const char* const* values)
 {
     // A host opens again only after Close; a client still open is closed first.
     if (Session open = TakeSession())
         Teardown(open);
 
-    std::srand(static_cast<unsigned>(time(nullptr)));
-
-    if (count < 0 || (count > 0 && (!names || !values))) {
-        Say("invalid start-up parameters");
-        return OpenFailed(nullptr, true);
+    Session started;
+    const OpenFailure failure = Start(count, names, values, started);
+    if (!failure)
+        return 1;
+    Say("%s", DescribeOpenFailure(failure).c_str());
+    if (started)
+        Teardown(started);
+    if (OpenFailureEndsPlayback(failure)) {
+        if (IFlashPlayerListener* current = listener.load())
+            current->OnPlaybackEnded();
     }
+    return 0;
+}
+
+OpenFailure FlashClient::Start(int count, const char* const* names, const char* const* values, Session& started)
+{
+    if (count < 0 || (count > 0 && (!names || !values)))
+        return Failed(OpenStep::Parameters);
 
     // The requested size; every pair goes on to the player unchanged.
     long long width = kDefaultWidth;
@@ -178,10 +190,8 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
         else if (strcasecmp(name, "height") == 0)
             height = std::strtoll(value, nullptr, 10);
     }
-    if (!FrameFits(width, height, kFrameFileSize)) {
-        Say("frame size %lldx%lld does not fit the frame buffer", width, height);
-        return OpenFailed(nullptr, true);
-    }
+    if (!FrameFits(width, height, kFrameFileSize))
+        return {OpenStep::FrameSize, 0, FrameBufferStep::None, std::to_string(width) + "x" + std::to_string(height)};
     if (destPitch < width * 4)
         destPitch = static_cast<int>(width * 4);
 
@@ -195,29 +205,13 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     // The frame-buffer semaphore and file.
     const int32_t crop[4] = {cropLeft, cropTop, cropRight, cropBottom};
     if (const FrameBufferFailure failure = s.frameBuffer.Create(
-            NativeFrameHeaderLayout(), static_cast<int32_t>(width), static_cast<int32_t>(height), destPitch, crop)) {
-        const char* reason = std::strerror(failure.error);
-        switch (failure.step) {
-        case FrameBufferStep::SetSemaphore:
-            Say("Semaphore set failed. Reason: %s", reason);
-            return OpenFailed(nullptr, false);
-        case FrameBufferStep::CreateSemaphore:
-            Say("Semaphore create failed. Reason: %s", reason);
-            break;
-        case FrameBufferStep::CreateFile:
-            Say("failed to map file <%s>", s.frameBuffer.Path().c_str());
-            break;
-        default:
-            Say("mmap failed. Reason: %s", reason);
-            break;
-        }
-        return OpenFailed(nullptr, true);
-    }
+            NativeFrameHeaderLayout(), static_cast<int32_t>(width), static_cast<int32_t>(height), destPitch, crop))
+        return {OpenStep::FrameBuffer, failure.error, failure.step, s.frameBuffer.Path()};
 
     // The frame-signal queue lives from Open to Close under a name of its own.
-    // Without it frames are paced by time alone.
+    // Without it (the channel logs why) frames are paced by time alone.
     s.queueName = MakeUniqueQueueName();
-    s.frameWaiter.Init(s.queueName, true);
+    s.framesSignalled = s.frameWaiter.Init(s.queueName, true);
 
     // The player's arguments; secret-bearing pairs go in the environment.
     std::vector<std::string> arguments;
@@ -266,29 +260,28 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     envp.push_back(nullptr);
 
     signal(SIGPIPE, SIG_IGN);
+    started = opening;
 
     // The player's ends of the two pipes.
     int eventWriteFd = -1;
     int commandReadFd = -1;
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        Say("failed to create read pipe. Reason: %s", std::strerror(errno));
-        return OpenFailed(opening, true);
-    }
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return Failed(OpenStep::EventPipe, errno);
     s.eventReadFd = fds[0];
     eventWriteFd = fds[1];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        Say("failed to create write pipe. Reason: %s", std::strerror(errno));
+        const OpenFailure failure = Failed(OpenStep::CommandPipe, errno);
         CloseDescriptor(eventWriteFd);
-        return OpenFailed(opening, true);
+        return failure;
     }
     commandReadFd = fds[0];
     s.commandWriteFd = fds[1];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Say("failed to create wake pipe. Reason: %s", std::strerror(errno));
+        const OpenFailure failure = Failed(OpenStep::WakePipe, errno);
         CloseDescriptor(eventWriteFd);
         CloseDescriptor(commandReadFd);
-        return OpenFailed(opening, true);
+        return failure;
     }
     s.wakeReadFd = fds[0];
     s.wakeWriteFd = fds[1];
@@ -298,10 +291,10 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     sigemptyset(&noSignals);
     const pid_t pid = fork();
     if (pid == -1) {
-        Say("failed to create child process. Reason: %s", std::strerror(errno));
+        const OpenFailure failure = Failed(OpenStep::Fork, errno);
         CloseDescriptor(eventWriteFd);
         CloseDescriptor(commandReadFd);
-        return OpenFailed(opening, true);
+        return failure;
     }
     if (pid == 0) {
         // The child: only async-signal-safe calls from here on. The player
@@ -332,23 +325,17 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
     CloseDescriptor(commandReadFd);
 
     // The event thread starts once the session is the client's and holds
-    // its thread handle (it waits for the session lock).
-    std::string threadFailure;
-    {
-        std::lock_guard<std::mutex> hold(sessionLock);
-        session = opening;
-        try {
-            s.eventThread = std::thread(&FlashClient::RunEvents, this, opening);
-        } catch (const std::exception& error) {
-            threadFailure = error.what();
-            session.reset();
-        }
+    // its thread handle (it waits for the session lock). std::thread reports
+    // its failure by exception: it becomes the step's failure here.
+    std::lock_guard<std::mutex> hold(sessionLock);
+    session = opening;
+    try {
+        s.eventThread = std::thread(&FlashClient::RunEvents, this, opening);
+    } catch (const std::system_error& error) {
+        session.reset();
+        return Failed(OpenStep::EventThread, error.code().value());
     }
-    if (!threadFailure.empty()) {
-        Say("failed to create event thread. Reason: %s", threadFailure.c_str());
-        return OpenFailed(opening, true);
-    }
-    return 1;
+    return {};
 }
 
 void FlashClient::Close()
@@ -565,7 +552,6 @@ void FlashClient::WriteCommand(OpenSession& s, const std::string& line)
     if (s.commandWriteFd == -1)
         return;
     (void)!write(s.commandWriteFd, line.data(), line.size());
-    (void)fsync(s.commandWriteFd);
 }
 
 // Frame access.
@@ -714,7 +700,9 @@ bool FlashClient::WaitForNewImage(int timeout)
 bool FlashClient::WaitForNewImage(OpenSession& s, int timeout)
 {
     std::string scratch;
-    if (s.frameWaiter.TimedWait(timeout, &scratch) == IPC_WAIT_NOT_OPEN)
+    if (s.framesSignalled)
+        s.frameWaiter.TimedWait(timeout, &scratch);
+    else
         usleep(kUnopenedQueuePauseUs); // keeps the documented pacing
     if (!s.open)
         return false;

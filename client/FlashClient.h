@@ -12,6 +12,7 @@
 
 #include "flashclient.h"
 
+#include "OpenFailure.h"
 #include "OpenSession.h"
 
 #include <atomic>
@@ -88,7 +89,9 @@ private:
     Session CurrentSession() const;
     // The open session, which the client then no longer holds.
     Session TakeSession();
-    int OpenFailed(const Session& session, bool tellListener);
+    // Makes the session step by step; from the pipes on, started holds it,
+    // for the teardown should a later step fail.
+    OpenFailure Start(int count, const char* const* names, const char* const* values, Session& started);
     void Teardown(const Session& session);
     bool WaitForPlayerExit(OpenSession& session, int milliseconds);
     void StopPlayer(OpenSession& session);

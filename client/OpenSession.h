@@ -29,6 +29,8 @@ struct OpenSession {
     std::atomic<bool> open{true};
     SharedFrameBuffer frameBuffer;
     IpcEventWaiter frameWaiter;
+    // The queue was made: the frame wait waits on it, else it paces by time.
+    bool framesSignalled = false;
     std::string queueName;
     pid_t playerPid = -1;
     std::thread eventThread;

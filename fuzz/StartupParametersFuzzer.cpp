@@ -5,6 +5,7 @@
 #include "FuzzCheck.h"
 #include "ProgramArguments.h"
 #include "StartupParameters.h"
+#include "UrlCoding.h"
 #include "UrlText.h"
 
 #include <cctype>
@@ -62,13 +63,15 @@ void CheckSplit(const std::string& argument, const ProgramArgument& split)
 
 void CheckCoding(const std::string& raw)
 {
-    const std::string decoded = url_text::URLDecode(raw);
+    std::string decoded;
+    FUZZ_CHECK(URLDecode(raw, decoded));
     FUZZ_CHECK(decoded.size() <= raw.size());
     FUZZ_CHECK(decoded.size() == raw.size() - 2 * CountEscapes(raw));
-    const std::string encoded = url_text::URLEncode(raw);
+    const std::string encoded = URLEncode(raw);
     for (unsigned char c : encoded)
         FUZZ_CHECK(IsUnreservedOrEscape(c));
-    FUZZ_CHECK(url_text::URLDecode(encoded) == raw);
+    std::string roundTrip;
+    FUZZ_CHECK(URLDecode(encoded, roundTrip) && roundTrip == raw);
 }
 
 } // namespace
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckSplit(argument, split);
         CheckCoding(split.value);
         parameters.Record(split.name, split.value);
-        latest[split.name] = url_text::URLDecode(split.value);
+        URLDecode(split.value, latest[split.name]);
     }
 
     const std::map<std::string, std::string> values = parameters.Values();

@@ -29,7 +29,7 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-bool CommandDispatcher::Run(const std::string& line)
+void CommandDispatcher::Run(const std::string& line)
 {
     mainThread.Check();
     const protocol::Command command = protocol::ParseCommand(line.c_str());
@@ -37,7 +37,7 @@ bool CommandDispatcher::Run(const std::string& line)
     case CommandType::Stop:
         TraceCommand(line, "SignalQuit");
         stop();
-        return false;
+        break;
     case CommandType::Key:
         DeliverKey(line, command.value);
         break;
@@ -61,7 +61,6 @@ bool CommandDispatcher::Run(const std::string& line)
         TraceCommand(line, "nothing");
         break;
     }
-    return true;
 }
 
 void CommandDispatcher::DeliverKey(const std::string& line, int code)

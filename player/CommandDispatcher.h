@@ -19,8 +19,9 @@ public:
     {
     }
 
-    // False for "STOP".
-    bool Run(const std::string& line);
+    // "STOP" calls stop; the lines queued after it still run, so that each
+    // "STOP" the host sends gets its end event.
+    void Run(const std::string& line);
     // The script's mode: 1 is browsing.
     void SetBrowsing(bool on) { browsing = on; }
 

@@ -1,5 +1,6 @@
 #include "DomainActions.h"
 
+#include "UrlCoding.h"
 #include "UrlText.h"
 
 #include <cstdlib>
@@ -14,7 +15,7 @@ std::vector<std::string> Candidates(const std::string& url, const std::string& s
         "file://../../" + site + ".js",
     };
     if (!serviceHost.empty())
-        candidates.push_back("http://" + serviceHost + "/apps/helper2/?v=4.0&u=" + url_text::URLEncode(url));
+        candidates.push_back("http://" + serviceHost + "/apps/helper2/?v=4.0&u=" + URLEncode(url));
     return candidates;
 }
 

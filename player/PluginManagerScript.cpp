@@ -2,6 +2,7 @@
 // functions share.
 #include "PluginManager.h"
 
+#include "UrlCoding.h"
 #include "UrlText.h"
 
 #include <unistd.h>
@@ -18,7 +19,8 @@ void PluginManager::PrepareCookieJar()
 
 void PluginManager::ImportCookies()
 {
-    const std::string importedJar = url_text::URLDecode(GetParam("ks-cookiejar"));
+    std::string importedJar;
+    URLDecode(GetParam("ks-cookiejar"), importedJar);
     const bool useImported = !importedJar.empty() && scriptHost.GetBoolKestuProp("useKestuCookies", false);
     browsers.ImportCookies(useImported ? importedJar : "", GetCookieJar());
 }

@@ -1,7 +1,5 @@
 #include "UrlText.h"
 
-#include "UrlCoding.h"
-
 #include <algorithm>
 
 namespace url_text {
@@ -16,18 +14,6 @@ std::vector<std::string> Tokenize(const std::string& text, const std::string& de
         start = end == std::string::npos ? end : text.find_first_not_of(delimiters, end);
     }
     return tokens;
-}
-
-std::string URLEncode(const std::string& text)
-{
-    const std::string encoded = ::URLEncode(text);
-    return encoded.empty() ? text : encoded;
-}
-
-std::string URLDecode(const std::string& text)
-{
-    std::string decoded;
-    return ::URLDecode(text, decoded) ? decoded : text;
 }
 
 std::string GetDomain(const std::string& url)

@@ -7,7 +7,7 @@
 // Base64 (standard alphabet) as the encrypted control-script format uses it:
 // a size rule that forgives trailing line breaks and extra fill characters,
 // and a decoder that keeps what it decoded before an error. Both report
-// problems on standard error.
+// problems on standard error. Any thread: no state.
 namespace base64 {
 
 size_t DecodedSize(const std::string& text);

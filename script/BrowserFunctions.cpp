@@ -34,8 +34,6 @@ void ReturnText(const BrowserWrapper::Args& args, const std::string& text)
     args.GetReturnValue().Set(NewString(args.GetIsolate(), text));
 }
 
-// Coordinates are unsigned to the script; one of 2^31 or more reaches the
-// page browser as a negative number, which it drops.
 // Runs action on the page browser, when there is one, after the arguments
 // it needs have been converted by the caller.
 template <typename Action>
@@ -48,6 +46,8 @@ void OnPage(const BrowserWrapper::Args& args, Action action)
 }
 
 // Moves the pointer, then presses and releases the left button as given.
+// Coordinates are unsigned to the script; one of 2^31 or more reaches the
+// page browser as a negative number, which it drops.
 void Pointer(const BrowserWrapper::Args& args, bool press, bool release)
 {
     v8::HandleScope handles(args.GetIsolate());

@@ -23,6 +23,7 @@ BrowserWrapper::~BrowserWrapper()
 
 bool BrowserWrapper::Init(const char* source)
 {
+    mainThread.Check();
     if (isolate)
         return true;
     isolate = v8engine::NewIsolate();
@@ -42,6 +43,7 @@ bool BrowserWrapper::Init(const char* source)
 
 void BrowserWrapper::DeInit()
 {
+    mainThread.Check();
     if (!isolate)
         return;
     // Pending timers and queued events never run; their handles go before
@@ -58,6 +60,7 @@ void BrowserWrapper::DeInit()
 
 void BrowserWrapper::SetPlayer(IScriptPlayer* newPlayer)
 {
+    mainThread.Check();
     player = newPlayer;
 }
 

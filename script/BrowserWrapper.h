@@ -3,6 +3,7 @@
 #include "ScriptTimers.h"
 #include "ScriptTurns.h"
 #include "ScriptWatchdog.h"
+#include "ThreadAffinity.h"
 
 #include <memory>
 
@@ -17,6 +18,11 @@ class KestuWindow;
 // the objects "kestu" (the player), "browser" (the page) and widget objects
 // (plug-in windows). Every control script runs in this one context; the
 // player raises its events there and runs its timers.
+//
+// Thread: the one that makes it, the player's main thread, where the script
+// functions run too; loading, events and timer passes check it, and every
+// call into the script does (ScriptTurns). Only its watchdog's thread
+// (ScriptWatchdog) reaches into the isolate from elsewhere.
 class BrowserWrapper {
 public:
     using Args = v8::FunctionCallbackInfo<v8::Value>;
@@ -234,6 +240,7 @@ private:
     void AddTimer(const Args& args, bool repeating);
     void CallTimer(v8::Local<v8::Context> context, const ScriptTimers::Item& item);
 
+    const ThreadAffinity mainThread;
     v8::Isolate* isolate = nullptr;
     // Stops a call into the script that runs too long.
     std::unique_ptr<ScriptWatchdog> watchdog;

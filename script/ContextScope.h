@@ -3,7 +3,7 @@
 #include <v8.h>
 
 // Enters an isolate and one of its contexts, with a handle scope for the
-// temporaries of the caller.
+// temporaries of the caller. The isolate's thread (the script host's).
 class ContextScope {
 public:
     ContextScope(v8::Isolate* isolate, const v8::Global<v8::Context>& context)

@@ -8,7 +8,7 @@
 // decodes to an optional key selector (0x00 0x01: the alternate key) and a
 // Blowfish-enciphered area in groups of 16 bytes (left half, 4 plain bytes,
 // right half, 4 plain bytes; halves little-endian). The script is the
-// deciphered area up to its first zero byte.
+// deciphered area up to its first zero byte. Any thread: no state.
 namespace encrypted_script {
 
 bool HasMarker(const std::string& body);

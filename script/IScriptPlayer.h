@@ -9,7 +9,8 @@ class Browser;
 // What the control-script host needs from the player process. The player
 // implements it and hands it to its BrowserWrapper; without a player (an
 // embedder that only runs scripts) every script function that needs one does
-// nothing and returns its neutral result.
+// nothing and returns its neutral result. Called on the script host's
+// thread, the player's main thread.
 class IScriptPlayer {
 public:
     virtual ~IScriptPlayer() = default;

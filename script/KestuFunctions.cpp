@@ -5,6 +5,7 @@
 #include "IScriptPlayer.h"
 #include "Protocol.h"
 #include "ScriptValues.h"
+#include "UrlCoding.h"
 #include "UrlText.h"
 
 #include <ctime>
@@ -51,7 +52,7 @@ void SendRequest(const BrowserWrapper::Args& args, const protocol::Event& event)
 
 std::string EncodedArg(const BrowserWrapper::Args& args, int i)
 {
-    return url_text::URLEncode(ArgText(args, i));
+    return URLEncode(ArgText(args, i));
 }
 
 } // namespace

@@ -12,6 +12,7 @@ using script_values::NewString;
 
 void BrowserWrapper::RaiseEvent(const char* handler, int argc, v8::Local<v8::Value>* argv)
 {
+    mainThread.Check();
     if (!isolate)
         return;
     if (turns.Waiting()) {

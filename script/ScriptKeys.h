@@ -7,6 +7,7 @@
 
 // The two 16-byte keys of encrypted control scripts. They are settings, never
 // built in: each comes from an environment variable holding 32 hex digits.
+// Any thread: read from the environment, then plain data.
 struct ScriptKeys {
     static constexpr const char* kDefaultKeyVariable = "KESTU_SCRIPT_KEY";
     static constexpr const char* kAlternateKeyVariable = "KESTU_SCRIPT_KEY_ALT";

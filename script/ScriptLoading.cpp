@@ -65,6 +65,7 @@ std::string BrowserWrapper::GetStringURL(const std::string& url)
 
 bool BrowserWrapper::InitActions(const char* url)
 {
+    mainThread.Check();
     if (isolate && turns.Waiting()) {
         // The player asks while a call into the script waits for the page:
         // the script is loaded once that call has returned.
@@ -87,6 +88,7 @@ bool BrowserWrapper::InitActions(const char* url)
 
 bool BrowserWrapper::InitPageNamedActions(const char* url)
 {
+    mainThread.Check();
     if (!isolate || !url_fetch::IsPageScriptLocationAllowed(url))
         return false;
     {
@@ -117,6 +119,7 @@ bool BrowserWrapper::RunScript(const std::string& source, const char* url)
 
 std::string BrowserWrapper::EvaluateString(const std::string& source)
 {
+    mainThread.Check();
     if (!isolate)
         return std::string();
     ContextScope scope(isolate, context);

@@ -25,7 +25,8 @@ struct TimerQueueItem {
 };
 
 // The pending timers in creation order, and the id counter. Ids start at 1
-// and are never reused. The lock is never held while script code runs.
+// and are never reused. Any thread: a monitor guards the list and the
+// counter, and is never held while script code runs.
 class ScriptTimers {
 public:
     using Item = std::shared_ptr<TimerQueueItem>;

@@ -2,6 +2,7 @@
 
 void ScriptTurns::RunOrQueue(std::function<void()> call)
 {
+    mainThread.Check();
     if (Waiting()) {
         queued.push_back(std::move(call));
         return;
@@ -11,6 +12,7 @@ void ScriptTurns::RunOrQueue(std::function<void()> call)
 
 void ScriptTurns::Clear()
 {
+    mainThread.Check();
     queued.clear();
 }
 
@@ -29,6 +31,7 @@ void ScriptTurns::RunQueued()
 
 ScriptTurns::Call::Call(ScriptTurns& turns) : turns(turns)
 {
+    turns.mainThread.Check();
     ++turns.calls;
 }
 
@@ -40,6 +43,7 @@ ScriptTurns::Call::~Call()
 
 ScriptTurns::Wait::Wait(ScriptTurns& turns) : turns(turns)
 {
+    turns.mainThread.Check();
     ++turns.waits;
 }
 

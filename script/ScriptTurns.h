@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadAffinity.h"
+
 #include <deque>
 #include <functional>
 
@@ -7,7 +9,7 @@
 // page iterates the main loop, where the player's timers and events are
 // dispatched: what would start script code then is queued instead, and runs
 // in order of arrival once the outermost call into the script has returned.
-// Main thread only.
+// Main thread only: the one that makes it, checked by every member.
 class ScriptTurns {
 public:
     // Runs `call` now, or queues it while a call into the script waits.
@@ -44,6 +46,7 @@ public:
 private:
     void RunQueued();
 
+    const ThreadAffinity mainThread;
     int calls = 0;
     int waits = 0;
     bool runningQueued = false;

@@ -7,7 +7,8 @@
 
 // Conversions between script values and C++ with JavaScript semantics. None
 // of them lets an exception escape: a value whose conversion throws (an
-// object with a throwing toString, say) converts as the neutral value.
+// object with a throwing toString, say) converts as the neutral value. The
+// isolate's thread.
 namespace script_values {
 
 using Args = v8::FunctionCallbackInfo<v8::Value>;

@@ -43,6 +43,7 @@ ScriptWatchdog::Pause::~Pause()
 
 void ScriptWatchdog::StopClock()
 {
+    scriptThread.Check();
     {
         std::lock_guard<std::mutex> hold(lock);
         if (pauses++ > 0)
@@ -54,6 +55,7 @@ void ScriptWatchdog::StopClock()
 
 void ScriptWatchdog::StartClock()
 {
+    scriptThread.Check();
     {
         std::lock_guard<std::mutex> hold(lock);
         if (--pauses > 0)
@@ -65,6 +67,7 @@ void ScriptWatchdog::StartClock()
 
 void ScriptWatchdog::Begin(const std::string& what)
 {
+    scriptThread.Check();
     {
         std::lock_guard<std::mutex> hold(lock);
         if (depth++ > 0)
@@ -80,6 +83,7 @@ void ScriptWatchdog::Begin(const std::string& what)
 
 void ScriptWatchdog::End()
 {
+    scriptThread.Check();
     bool wasStopped;
     std::string what;
     {

@@ -7,12 +7,17 @@
 #include <thread>
 #include <v8.h>
 
+#include "ThreadAffinity.h"
+
 // Stops a control-script call that runs too long, so that a script stuck in
 // a loop cannot hold the player's main thread: a thread of its own ends the
 // running script with TerminateExecution once the call has run for longer
 // than the limit. The call's owner learns of it on standard error, and the
 // isolate takes the next call as usual. Time the call spends waiting for the
 // page or the network (which keep limits of their own) is not counted.
+// Thread: Watch and Pause belong to the thread that makes the watchdog, the
+// script's (checked); the watchdog's own thread only reads the clock under
+// the lock and stops the isolate.
 class ScriptWatchdog {
 public:
     static constexpr std::chrono::milliseconds kDefaultLimit{5000};
@@ -56,6 +61,7 @@ private:
     // Runs on the watchdog's own thread.
     void Run();
 
+    const ThreadAffinity scriptThread;
     v8::Isolate* const isolate;
     const std::chrono::milliseconds limit;
     std::mutex lock;

@@ -61,6 +61,7 @@ void BrowserWrapper::CallTimer(v8::Local<v8::Context> current, const ScriptTimer
 // While a call waits for the page, the pass waits for it to return.
 void BrowserWrapper::ExpireTimers()
 {
+    mainThread.Check();
     if (!isolate || timerPassQueued)
         return;
     if (turns.Waiting()) {

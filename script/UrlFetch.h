@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// Fetching control scripts and a script's HTTP requests with libcurl.
+// Fetching control scripts and a script's HTTP requests with libcurl. Any
+// thread: each fetch has a transfer of its own, and blocks its caller.
 namespace url_fetch {
 
 // Connect and whole-transfer limits: a stalled server cannot hold the

@@ -5,7 +5,8 @@
 // The V8 platform of the process: set up once, on first use, and kept until
 // the process ends (V8 cannot be set up a second time). Each script host
 // makes its own isolate from it; the tasks V8 posts for an isolate run from
-// the main loop until it is disposed.
+// the main loop until it is disposed. Any thread may make or dispose an
+// isolate; V8 guards its platform itself.
 namespace v8engine {
 
 v8::Isolate* NewIsolate();

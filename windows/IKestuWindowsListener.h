@@ -2,7 +2,9 @@
 
 class KestuWindow;
 
-// Hears of plug-in windows as they come and go.
+// Hears of plug-in windows as they come and go. Called on the registry's
+// thread with the registry monitor held (re-entrant: a listener may call the
+// registry).
 class IKestuWindowsListener {
 public:
     virtual ~IKestuWindowsListener() = default;

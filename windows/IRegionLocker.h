@@ -1,6 +1,7 @@
 #pragma once
 
-// Lends the lock of the frame pixels.
+// Lends the lock of the frame pixels. Called on the registry's thread (the
+// player's main thread), inside the drawing it brackets.
 class IRegionLocker {
 public:
     virtual ~IRegionLocker() = default;

@@ -36,6 +36,12 @@ void BoundToPixelSpace(int& w, int& h)
                  askedHeight, w, h);
 }
 
+// Windows belong to the registry's thread.
+void CheckThread(const char* caller = __builtin_FUNCTION())
+{
+    KestuWindowManager::GetInstance()->Thread().Check(caller);
+}
+
 } // namespace
 
 KestuWindow::KestuWindow(IWindowWidget* widget) : useRealWindow(UseXCompositeFromEnvironment()), widget(widget)
@@ -59,6 +65,7 @@ KestuWindow::~KestuWindow()
 
 bool KestuWindow::Create(int newX, int newY, int w, int h)
 {
+    CheckThread();
     if (IsCreated()) {
         Resize(newX, newY, w, h);
         return true;
@@ -99,6 +106,7 @@ bool KestuWindow::Create(int newX, int newY, int w, int h)
 // of 0 or less keeps the current one.
 void KestuWindow::Resize(int newX, int newY, int w, int h)
 {
+    CheckThread();
     if (!IsCreated()) {
         Create(newX, newY, w, h);
         return;
@@ -128,6 +136,7 @@ void KestuWindow::Resize(int w, int h)
 
 void KestuWindow::Destroy()
 {
+    CheckThread();
     KestuWindowManager::GetInstance()->Remove(this);
     if (topWindow) {
         gtk_widget_destroy(topWindow);
@@ -281,6 +290,7 @@ bool KestuWindow::IsActive() const
 
 void KestuWindow::SetActive(bool on)
 {
+    CheckThread();
     InvalidateWidget();
     active = on;
     TellWidgetItsView();
@@ -288,6 +298,7 @@ void KestuWindow::SetActive(bool on)
 
 void KestuWindow::TellWidgetItsView()
 {
+    CheckThread();
     if (!widget)
         return;
     if (KestuWindowManager::GetInstance()->ShouldRenderInPlace()) {
@@ -327,6 +338,7 @@ bool KestuWindow::IsDirty() const
 // page's painting holds every window but one the page does not paint.
 void KestuWindow::SetDirty(bool on)
 {
+    CheckThread();
     dirty = on;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     if (!on || !(active || manager->ShouldRenderInPlace()))
@@ -432,24 +444,28 @@ void KestuWindow::Render(bool inPlace) {}
 
 void KestuWindow::KeyDown(int code)
 {
+    CheckThread();
     if (widget)
         widget->DeliverKey(true, code);
 }
 
 void KestuWindow::KeyUp(int code)
 {
+    CheckThread();
     if (widget)
         widget->DeliverKey(false, code);
 }
 
 void KestuWindow::InvalidateWidget()
 {
+    CheckThread();
     if (widget)
         widget->Invalidate(x, y, width, height);
 }
 
 bool KestuWindow::UpdateWidget()
 {
+    CheckThread();
     if (!widget)
         return false;
     if (mimeType.empty()) {
@@ -478,12 +494,14 @@ bool KestuWindow::IsVisible() const
 
 void KestuWindow::SetFocus(bool on)
 {
+    CheckThread();
     if (widget)
         widget->SetFocus(on);
 }
 
 void KestuWindow::ResizePlugin(int w, int h)
 {
+    CheckThread();
     if (widget)
         widget->Resize(w, h);
 }
@@ -505,6 +523,7 @@ bool KestuWindow::HasAttribute(const std::string& name) const
 
 void KestuWindow::SendPointer(IWindowWidget::PointerEvent event, int px, int py)
 {
+    CheckThread();
     widget->DeliverPointer(event, px, py);
 }
 

@@ -15,6 +15,12 @@ typedef struct _GdkWindow GdkWindow;
 // with its last image, its place in the page, its crop and the flags the
 // player uses to pick the window on view. The drawing interposer compiles
 // against this declaration and relies on its layout.
+//
+// Thread: the registry's (KestuWindowManager), the player's main thread,
+// where GTK runs; the members that touch GTK, the widget or the registry
+// check it. The window monitor (Lock, not re-entrant) guards the buffer
+// while it is allocated, replaced or drawn from, for a reader of the
+// pixels that holds it.
 class KestuWindow {
 public:
     explicit KestuWindow(IWindowWidget* widget = nullptr);

@@ -19,16 +19,19 @@ KestuWindowManager::~KestuWindowManager() = default;
 
 void KestuWindowManager::Lock()
 {
+    mainThread.Check();
     registryMonitor.lock();
 }
 
 void KestuWindowManager::Unlock()
 {
+    mainThread.Check();
     registryMonitor.unlock();
 }
 
 void KestuWindowManager::Add(KestuWindow* window)
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     if (!mainWindow) {
         mainWindow = window;
@@ -41,29 +44,37 @@ void KestuWindowManager::Add(KestuWindow* window)
 
 void KestuWindowManager::Remove(KestuWindow* window)
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     const auto found = std::find(windows.begin(), windows.end(), window);
     if (found != windows.end())
         windows.erase(found);
 }
 
-const std::vector<KestuWindow*>& KestuWindowManager::GetWindows() const
+std::vector<KestuWindow*> KestuWindowManager::GetWindows() const
 {
+    mainThread.Check();
+    std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     return windows;
 }
 
 KestuWindow* KestuWindowManager::GetMainWindow() const
 {
+    mainThread.Check();
+    std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     return mainWindow;
 }
 
 void KestuWindowManager::SetMainWindow(KestuWindow* window)
 {
+    mainThread.Check();
+    std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     mainWindow = window;
 }
 
 KestuWindow* KestuWindowManager::GetActiveWindow()
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     for (KestuWindow* window : windows)
         if (window->IsActive())
@@ -73,6 +84,7 @@ KestuWindow* KestuWindowManager::GetActiveWindow()
 
 KestuWindow* KestuWindowManager::GetFullScreenWindow()
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     for (KestuWindow* window : windows)
         if (window && window->IsActive() && window->IsFullScreen())
@@ -82,6 +94,7 @@ KestuWindow* KestuWindowManager::GetFullScreenWindow()
 
 KestuWindow* KestuWindowManager::FindByNativeWindow(GdkWindow* gdkWindow)
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     for (KestuWindow* window : windows)
         if (window->IsCreated() && window->GetNativeWindow() == gdkWindow)
@@ -91,6 +104,7 @@ KestuWindow* KestuWindowManager::FindByNativeWindow(GdkWindow* gdkWindow)
 
 KestuWindow* KestuWindowManager::FindByNativePort(unsigned long xid)
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     for (KestuWindow* window : windows)
         if (window->IsCreated() && window->GetNativePort() == xid)
@@ -100,6 +114,7 @@ KestuWindow* KestuWindowManager::FindByNativePort(unsigned long xid)
 
 void KestuWindowManager::PreCreate(KestuWindow* window)
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     if (listener)
         listener->PreCreateWindow(window);
@@ -107,11 +122,14 @@ void KestuWindowManager::PreCreate(KestuWindow* window)
 
 void KestuWindowManager::RegisterListener(IKestuWindowsListener* newListener)
 {
+    mainThread.Check();
+    std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     listener = newListener;
 }
 
 void KestuWindowManager::SetDefaultCrop(int left, int top, int right, int bottom)
 {
+    mainThread.Check();
     defaultCropLeft = left;
     defaultCropTop = top;
     defaultCropRight = right;
@@ -120,26 +138,31 @@ void KestuWindowManager::SetDefaultCrop(int left, int top, int right, int bottom
 
 int KestuWindowManager::GetDefaultCropLeft() const
 {
+    mainThread.Check();
     return defaultCropLeft;
 }
 
 int KestuWindowManager::GetDefaultCropTop() const
 {
+    mainThread.Check();
     return defaultCropTop;
 }
 
 int KestuWindowManager::GetDefaultCropRight() const
 {
+    mainThread.Check();
     return defaultCropRight;
 }
 
 int KestuWindowManager::GetDefaultCropBottom() const
 {
+    mainThread.Check();
     return defaultCropBottom;
 }
 
 void KestuWindowManager::SetGlobalSurface(uint8_t* pixels, int pitch, int height)
 {
+    mainThread.Check();
     globalSurface = pixels;
     globalSurfacePitch = pitch;
     globalSurfaceHeight = height;
@@ -147,72 +170,84 @@ void KestuWindowManager::SetGlobalSurface(uint8_t* pixels, int pitch, int height
 
 uint8_t* KestuWindowManager::GetGlobalSurface() const
 {
+    mainThread.Check();
     return globalSurface;
 }
 
 int KestuWindowManager::GetGlobalSurfacePitch() const
 {
+    mainThread.Check();
     return globalSurfacePitch;
 }
 
 int KestuWindowManager::GetGlobalSurfaceHeight() const
 {
+    mainThread.Check();
     return globalSurfaceHeight;
 }
 
 void KestuWindowManager::SetGlobalLocker(IRegionLocker* locker)
 {
+    mainThread.Check();
     globalLocker = locker;
 }
 
 void KestuWindowManager::LockGlobalSurface()
 {
+    mainThread.Check();
     if (globalLocker)
         globalLocker->LockRegion();
 }
 
 void KestuWindowManager::UnlockGlobalSurface(bool updated)
 {
+    mainThread.Check();
     if (globalLocker)
         globalLocker->UnlockRegion(updated);
 }
 
 void KestuWindowManager::SetMouse(int x, int y)
 {
+    mainThread.Check();
     mouseX = x;
     mouseY = y;
 }
 
 int KestuWindowManager::GetMouseX() const
 {
+    mainThread.Check();
     return mouseX;
 }
 
 int KestuWindowManager::GetMouseY() const
 {
+    mainThread.Check();
     return mouseY;
 }
 
 void KestuWindowManager::SetFullScreen()
 {
+    mainThread.Check();
     fullScreen = true;
 }
 
 bool KestuWindowManager::IsFullScreen() const
 {
+    mainThread.Check();
     return fullScreen;
 }
 
 void KestuWindowManager::SetRenderInPlace(bool on)
 {
+    mainThread.Check();
     renderInPlace = on;
-    ScopedLock registry(this);
     for (KestuWindow* window : GetWindows())
         window->TellWidgetItsView();
 }
 
 bool KestuWindowManager::ShouldRenderInPlace() const
 {
+    mainThread.Check();
     return renderInPlace;
 }
 
@@ -239,27 +274,33 @@ bool KestuWindowManager::WaitForDirty(int timeoutMs)
 
 void KestuWindowManager::WindowStartPaint(KestuWindow* window)
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     paintingWindow = window;
 }
 
 void KestuWindowManager::WindowEndPaint(KestuWindow* window)
 {
+    mainThread.Check();
     std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     paintingWindow = nullptr;
 }
 
 KestuWindow* KestuWindowManager::GetPaintingWindow() const
 {
+    mainThread.Check();
+    std::lock_guard<std::recursive_mutex> hold(registryMonitor);
     return paintingWindow;
 }
 
 void KestuWindowManager::SetBrowser(OSGK::Browser* newBrowser)
 {
+    mainThread.Check();
     browser = newBrowser;
 }
 
 OSGK::Browser* KestuWindowManager::GetBrowser() const
 {
+    mainThread.Check();
     return browser;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadAffinity.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,6 +19,20 @@ class Browser;
 // frame pixels (the global surface), the default crop, the render-in-place
 // switch, the last pointer position and the dirty signal. It lists windows
 // but owns none of them.
+//
+// Thread: the one that first calls GetInstance, the player's main thread
+// (GTK's), where the windows, the scripts, the render loop and the drawing
+// interposer use it; every member but SignalDirty and WaitForDirty checks it
+// (ThreadAffinity). SignalDirty and WaitForDirty pair across threads.
+// The registry monitor (Lock, re-entrant) guards the window list, the main
+// and painting windows and the listener; every member that reads or writes
+// them takes it, so a caller holding it may call any of them.
+//
+// Kept for the interface that the drawing interposer and plug-ins compile
+// against, though nothing in this tree calls them: WaitForDirty,
+// WindowStartPaint and WindowEndPaint, GetPaintingWindow, FindByNativePort,
+// LockGlobalSurface and UnlockGlobalSurface, SetMainWindow, GetMouseX/Y,
+// IsFullScreen. tests/windows holds a test of each one's contract.
 class KestuWindowManager {
 public:
     // Holds the registry lock for a scope.
@@ -36,7 +52,8 @@ public:
     KestuWindowManager(const KestuWindowManager&) = delete;
     KestuWindowManager& operator=(const KestuWindowManager&) = delete;
 
-    // Held by callers while they walk GetWindows(); re-entrant.
+    // Held by callers for a series of calls that must see one registry;
+    // re-entrant.
     void Lock();
     void Unlock();
 
@@ -44,7 +61,10 @@ public:
     // listed and announced to the listener.
     void Add(KestuWindow* window);
     void Remove(KestuWindow* window);
-    const std::vector<KestuWindow*>& GetWindows() const;
+    // The listed windows, in registration order, as they are now: a copy
+    // taken under the monitor, so a window listed or removed meanwhile (by a
+    // script the walk calls, say) never disturbs the caller's walk.
+    std::vector<KestuWindow*> GetWindows() const;
     KestuWindow* GetMainWindow() const;
     void SetMainWindow(KestuWindow* window);
     KestuWindow* GetActiveWindow();
@@ -77,9 +97,10 @@ public:
     void SetRenderInPlace(bool on);
     bool ShouldRenderInPlace() const;
 
+    // Any thread.
     void SignalDirty();
-    // Waits up to timeoutMs for a SignalDirty (even when one came before),
-    // then reports and clears whether any came since the last call.
+    // Any thread: waits up to timeoutMs for a SignalDirty (even when one came
+    // before), then reports and clears whether any came since the last call.
     bool WaitForDirty(int timeoutMs);
 
     void WindowStartPaint(KestuWindow* window);
@@ -89,13 +110,16 @@ public:
     void SetBrowser(OSGK::Browser* browser);
     OSGK::Browser* GetBrowser() const;
 
+    // The registry's thread, which the windows check too.
+    const ThreadAffinity& Thread() const { return mainThread; }
+
 private:
     KestuWindowManager();
 
     std::mutex dirtyLock;
     std::condition_variable dirtyCondition;
     uint64_t dirtyGeneration = 0;
-    std::recursive_mutex registryMonitor;
+    mutable std::recursive_mutex registryMonitor;
     KestuWindow* paintingWindow = nullptr;
     KestuWindow* mainWindow = nullptr;
     uint8_t* globalSurface = nullptr;
@@ -114,4 +138,5 @@ private:
     IRegionLocker* globalLocker = nullptr;
     OSGK::Browser* browser = nullptr;
     std::vector<KestuWindow*> windows;
+    const ThreadAffinity mainThread;
 };

@@ -58,23 +58,27 @@ WebKitWebView* Browser::View() const
 
 void Browser::Navigate(const char* url)
 {
+    mainThread.Check();
     if (url)
         webkit_web_view_load_uri(page->View(), url);
 }
 
 void Browser::Reload()
 {
+    mainThread.Check();
     webkit_web_view_reload(page->View());
 }
 
 std::string Browser::GetCurrentURL() const
 {
+    mainThread.Check();
     const char* uri = webkit_web_view_get_uri(page->View());
     return uri ? uri : "";
 }
 
 void Browser::Resize(int width, int height)
 {
+    mainThread.Check();
     if (width <= 0 || height <= 0)
         return;
     buffers.Replace(width, height);
@@ -85,6 +89,7 @@ void Browser::Resize(int width, int height)
 
 void Browser::Invalidate()
 {
+    mainThread.Check();
     InvalidateAll();
 }
 
@@ -110,6 +115,7 @@ void Browser::OnInvalidated(const cairo_region_t* region)
 
 void Browser::UpdateBrowser()
 {
+    mainThread.Check();
     if (!cairo_region_is_empty(invalidRegion) && page->IsAllocated()) {
         page->Paint(buffers.Surface(), invalidRegion, antialias);
         cairo_region_subtract(invalidRegion, invalidRegion);
@@ -135,6 +141,7 @@ void Browser::UnlockData(const unsigned char* data)
 
 void Browser::SetAntialias(int type)
 {
+    mainThread.Check();
     if (type == antiAliasNone)
         antialias = false;
     else if (type == antiAliasGray || type == antiAliasSubpixel)
@@ -143,6 +150,7 @@ void Browser::SetAntialias(int type)
 
 OSGK_GeckoResult Browser::Focus()
 {
+    mainThread.Check();
     return embedding->FocusBrowser(this);
 }
 
@@ -158,6 +166,7 @@ OSGK_GeckoResult Browser::DoFocus(bool focus, bool)
 
 void Browser::ProcessToolkitEvents()
 {
+    mainThread.Check();
     gtk_main_iteration_do(FALSE);
 }
 

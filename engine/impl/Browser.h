@@ -5,6 +5,7 @@
 #include "LockedBuffers.h"
 #include "PageQueries.h"
 #include "PreferenceTable.h"
+#include "ThreadAffinity.h"
 #include "osgk/Ref.h"
 
 #include <webkit2/webkit2.h>
@@ -26,6 +27,10 @@ class PageElements;
 class PageView;
 
 // One page rendered without a screen into a pixel buffer that readers lock.
+// Thread: the one that makes it, where GTK and the engine's main loop run
+// (the player's main thread); the members that reach the page check it. The
+// locked buffers (LockData, UnlockData) and the dirty and size queries take
+// no page call.
 class Browser : public BaseObject<OSGK_Browser> {
 public:
     // Null when the embedding is null or not started.
@@ -116,6 +121,7 @@ private:
     int32_t pointerY = -1;
     unsigned lastUnhandledKeyval = 0;
     std::unique_ptr<std::unordered_map<uint32_t, void*>> userData;
+    const ThreadAffinity mainThread;
 };
 
 } // namespace Impl

@@ -64,12 +64,14 @@ void Browser::SetScriptDeadline(unsigned milliseconds)
 
 void Browser::SetConfig(const char* name, PreferenceValue value)
 {
+    mainThread.Check();
     if (name)
         embedding->SetPreference(name, std::move(value));
 }
 
 void Browser::SetCookiesEnabled(bool enabled)
 {
+    mainThread.Check();
     SetConfig("network.cookie.cookieBehavior", int32_t(enabled ? 0 : 2));
 }
 
@@ -77,6 +79,7 @@ void Browser::SetCookiesEnabled(bool enabled)
 // sees it.
 void Browser::SetCookie(const char* domain, const char* name, const char* value, uint32_t expiry)
 {
+    mainThread.Check();
     if (!domain || !name || !value)
         return;
     SoupCookie* cookie = NewCookie(domain, name, value);
@@ -93,6 +96,7 @@ void Browser::SetCookie(const char* domain, const char* name, const char* value,
 
 void Browser::RemoveCookie(const char* domain, const char* name)
 {
+    mainThread.Check();
     if (!domain || !name)
         return;
     SoupCookie* cookie = NewCookie(domain, name, "");
@@ -105,12 +109,14 @@ void Browser::RemoveCookie(const char* domain, const char* name)
 
 void Browser::RemoveAllCookies()
 {
+    mainThread.Check();
     webkit_website_data_manager_clear(embedding->Engine().DataManager(), WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr,
                                       nullptr, nullptr);
 }
 
 void Browser::SetUserAgent(const char* productSub, const char* vendor, const char* vendorSub, const char*)
 {
+    mainThread.Check();
     if (!productSub || !vendor || !vendorSub)
         return;
     webkit_settings_set_user_agent_with_application_details(embedding->Engine().Settings(), vendor, vendorSub);
@@ -118,6 +124,7 @@ void Browser::SetUserAgent(const char* productSub, const char* vendor, const cha
 
 void Browser::SetProxyAuth(const char* host, int port, const char* user, const char* password)
 {
+    mainThread.Check();
     if (!host || !user)
         return;
     embedding->Credentials().Set(host, port, user, password ? password : "");
@@ -131,6 +138,7 @@ gboolean Browser::Authenticate(WebKitWebView*, WebKitAuthenticationRequest* requ
 
 std::string Browser::GetMetaTag(const char* name)
 {
+    mainThread.Check();
     if (!name)
         return {};
     return RunScript(page->View(), MetaTagScript(name), kQueryWorld, scriptDeadlineMs).text;
@@ -138,6 +146,7 @@ std::string Browser::GetMetaTag(const char* name)
 
 std::string Browser::EvaluateJavascript(const std::string& script)
 {
+    mainThread.Check();
     return queries.Run(page->View(), script, scriptDeadlineMs);
 }
 

@@ -84,6 +84,7 @@ bool Browser::PointInside(int x, int y) const
 
 void Browser::EventMouseMove(int x, int y)
 {
+    mainThread.Check();
     ApplyAutoFocus();
     pointerX = x;
     pointerY = y;
@@ -95,6 +96,7 @@ void Browser::EventMouseMove(int x, int y)
 
 void Browser::EventMouseButton(int button, int type)
 {
+    mainThread.Check();
     ApplyAutoFocus();
     if (pointerX < 0 || pointerY < 0 || !PointInside(pointerX, pointerY))
         return;
@@ -122,6 +124,7 @@ void Browser::EventMouseButton(int button, int type)
 
 void Browser::EventMouseWheel(int axis, int direction)
 {
+    mainThread.Check();
     ApplyAutoFocus();
     if (axis != waVertical && axis != waHorizontal)
         return;
@@ -154,6 +157,7 @@ void Browser::EventMouseWheel(int axis, int direction)
 
 bool Browser::EventKey(uint32_t key, int type)
 {
+    mainThread.Check();
     ApplyAutoFocus();
     if (!focusWidget)
         return false;

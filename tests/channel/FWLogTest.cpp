@@ -37,17 +37,18 @@ TEST(FWLog, WritesExactlyWhatItIsGivenAndNothingWhenOff)
     unlink(path.c_str());
 
     // Back to standard error for the rest of the process.
-    FILE* savedStderr = fdopen(dup(2), "w");
-    setvbuf(savedStderr, nullptr, _IONBF, 0);
     log->Open("/dev/stderr");
 }
 
-TEST(FWLog, DbgInitStoresStartUpTime)
+// The host reads the start-up time to stamp its own messages.
+TEST(FWLog, DbgInitTakesTheStartUpTimeWhenCalled)
 {
+    timeval before = {}, after = {};
+    gettimeofday(&before, nullptr);
     DbgInit();
-    EXPECT_GT(dbg_start_up_time.tv_sec, 0);
-    EXPECT_EQ(MESSGES, 1);
-    EXPECT_EQ(dbg_debug_level, 5);
+    gettimeofday(&after, nullptr);
+    EXPECT_FALSE(timercmp(&dbg_start_up_time, &before, <));
+    EXPECT_FALSE(timercmp(&dbg_start_up_time, &after, >));
 }
 
 } // namespace

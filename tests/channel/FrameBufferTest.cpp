@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sys/sem.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,17 +85,47 @@ TEST(SharedFrameBufferCreate, TheFileAndSemaphoreGoWithTheirLastOwnerOnly)
     EXPECT_EQ(frame_semaphore::Attach(key), -1);
 }
 
-std::string ReadAll(const std::string& path)
+// The file's first bytes, at most 16, and "+" when more follow.
+std::string Start(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    char bytes[17];
+    file.read(bytes, sizeof bytes);
+    const size_t read = static_cast<size_t>(file.gcount());
+    return read > 16 ? std::string(bytes, 16) + "+" : std::string(bytes, read);
 }
 
-// Someone who guesses the next frame file's name plants a link there: the
-// file is made under another name and the link's target stays untouched.
-// The name carries the second, so a guess made as the clock turns misses
-// and the plant is tried again. The semaphore's key is drawn first.
-TEST(SharedFrameBufferCreate, NeverOpensAPlantedLink)
+// Draws the numbers given, in order, then the system's; counts the draws.
+class ScriptedDraw {
+public:
+    explicit ScriptedDraw(std::vector<uint32_t> numbers) : numbers(std::move(numbers)) {}
+    SharedFrameBuffer::NameDraw Draw()
+    {
+        return [this] { return next < numbers.size() ? numbers[next++] : system(); };
+    }
+    size_t Drawn() const { return next; }
+
+private:
+    std::vector<uint32_t> numbers;
+    size_t next = 0;
+    SharedFrameBuffer::NameDraw system = SharedFrameBuffer::SystemNameDraw();
+};
+
+// A number no other run of this test draws at the same time.
+uint32_t RunNumber(uint32_t salt)
+{
+    return (static_cast<uint32_t>(getpid()) << 8 | salt) & 0x7fffffff;
+}
+
+std::string FrameFileName(time_t second, uint32_t drawn)
+{
+    return "/tmp/ks-mm-" + std::to_string(second) + "-" + std::to_string(drawn) + ".img";
+}
+
+// Someone who knows the next drawn number plants a file or a link at the name
+// it makes (for this second and the next, in case the clock turns): the frame
+// file is made under the next number, and what was planted stays untouched.
+TEST(SharedFrameBufferCreate, NeverOpensAFilePlantedAtItsName)
 {
     char victim[] = "/tmp/kestu-victim-XXXXXX";
     const int victimFd = mkstemp(victim);
@@ -103,41 +133,53 @@ TEST(SharedFrameBufferCreate, NeverOpensAPlantedLink)
     ASSERT_EQ(write(victimFd, "keep", 4), 4);
     close(victimFd);
 
-    bool drawnFirst = false;
-    for (int attempt = 0; attempt < 5 && !drawnFirst; ++attempt) {
-        std::srand(7);
-        std::rand();
-        char planted[64];
-        std::snprintf(planted, sizeof planted, "/tmp/ks-mm-%lu-%lu.img", (unsigned long)time(nullptr),
-                      (unsigned long)std::rand());
-        ASSERT_EQ(symlink(victim, planted), 0) << planted;
-        std::srand(7);
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"a link to another file", true}, {"a file of someone else's", false}};
+    for (const auto& c : cases) {
+        const uint32_t key = RunNumber(1), planted = RunNumber(2), next = RunNumber(3);
+        std::vector<std::string> plants;
+        const time_t now = time(nullptr);
+        for (time_t second : {now, now + 1}) {
+            plants.push_back(FrameFileName(second, planted));
+            if (c.link) {
+                ASSERT_EQ(symlink(victim, plants.back().c_str()), 0) << plants.back();
+            } else {
+                const int fd = open(plants.back().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                ASSERT_NE(fd, -1) << plants.back();
+                ASSERT_EQ(write(fd, "keep", 4), 4);
+                close(fd);
+            }
+        }
+        ScriptedDraw draw({key, planted, next});
         SharedFrameBuffer buffer;
+        buffer.DrawNamesFrom(draw.Draw());
         const FrameBufferFailure failure = Create(buffer);
-        unlink(planted);
-        ASSERT_FALSE(failure) << buffer.Path();
-        const std::string plantedName(planted);
-        drawnFirst = buffer.Path().substr(0, buffer.Path().rfind('-')) == plantedName.substr(0, plantedName.rfind('-'));
-        EXPECT_NE(buffer.Path(), plantedName);
+        const std::string made = buffer.Path();
+        EXPECT_FALSE(failure) << c.name << ": step " << static_cast<int>(failure.step) << ", "
+                              << std::strerror(failure.error);
+        EXPECT_EQ(draw.Drawn(), 3u) << c.name << ": the planted name was passed over";
+        EXPECT_NE(made.find("-" + std::to_string(next) + ".img"), std::string::npos) << c.name << ": " << made;
         struct stat info = {};
-        EXPECT_EQ(lstat(buffer.Path().c_str(), &info), 0);
-        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(lstat(made.c_str(), &info), 0) << c.name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+        for (const std::string& plant : plants) {
+            EXPECT_EQ(Start(plant), "keep") << c.name << ": " << plant;
+            unlink(plant.c_str());
+        }
+        EXPECT_EQ(Start(victim), "keep") << c.name;
     }
-    EXPECT_TRUE(drawnFirst) << "the clock turned under every attempt";
-    EXPECT_EQ(ReadAll(victim), "keep");
     unlink(victim);
 }
 
-// A set planted, open to all, at the key drawn next is never taken over: the
-// frame lock gets a set of its own under another key. The key is this run's
-// own, and the planted set goes whatever the test's outcome.
+// A set planted, open to all, at the key drawn first is never taken over: the
+// frame lock gets a set of its own under the next key. The planted set goes
+// whatever the test's outcome.
 class PlantedSemaphore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        seed = static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr));
-        std::srand(seed);
-        guessed = static_cast<key_t>(std::rand());
         planted = semget(guessed, 1, IPC_CREAT | IPC_EXCL | 0666);
         ASSERT_NE(planted, -1) << std::strerror(errno);
     }
@@ -146,19 +188,21 @@ protected:
         if (planted != -1)
             frame_semaphore::Remove(planted);
     }
-    unsigned seed = 0;
-    key_t guessed = 0;
+    const key_t guessed = static_cast<key_t>(RunNumber(4));
+    const key_t next = static_cast<key_t>(RunNumber(5));
     int planted = -1;
 };
 
 TEST_F(PlantedSemaphore, IsNeverTakenOver)
 {
-    std::srand(seed);
+    ScriptedDraw draw({static_cast<uint32_t>(guessed), static_cast<uint32_t>(next)});
     SharedFrameBuffer buffer;
+    buffer.DrawNamesFrom(draw.Draw());
     ASSERT_FALSE(Create(buffer));
     EXPECT_NE(buffer.SemaphoreId(), planted);
-    EXPECT_NE(buffer.SemaphoreKey(), guessed);
+    EXPECT_EQ(buffer.SemaphoreKey(), next);
     EXPECT_EQ(frame_semaphore::Attach(buffer.SemaphoreKey()), buffer.SemaphoreId());
+    EXPECT_EQ(frame_semaphore::Value(planted), 0) << "the planted set was not made free";
 }
 
 TEST(SharedFrameBufferAttach, RefusesWhatItCannotUseAndSaysWhichStep)

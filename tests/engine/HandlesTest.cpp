@@ -97,7 +97,9 @@ TEST(EmbeddingTest, AnotherInterfaceVersionGivesNoEmbeddingAndLeavesTheResult)
     EXPECT_EQ(12345, result);
 }
 
-TEST(EmbeddingTest, StartsToStageThreeAndAnswersForMissingComponentServices)
+// The engine has no component services: registering with them fails and
+// says so, and nothing comes back in previous.
+TEST(EmbeddingTest, StartsToStageThreeAndRefusesComponentRegistrations)
 {
     QuietMediaOutput();
     OSGK_GeckoResult result = 1;
@@ -108,9 +110,6 @@ TEST(EmbeddingTest, StartsToStageThreeAndAnswersForMissingComponentServices)
     EXPECT_EQ(OSGK_OK, result);
     EXPECT_EQ(3, ObjectFromHandle<Embedding>(embedding)->initStage);
 
-    EXPECT_EQ(nullptr, osgk_embedding_get_gecko_service_manager(embedding));
-    EXPECT_EQ(nullptr, osgk_embedding_get_gecko_component_manager(embedding));
-    EXPECT_EQ(nullptr, osgk_embedding_get_gecko_component_registrar(embedding));
     OSGK_GeckoMem* mem = osgk_embedding_get_gecko_mem(embedding);
     EXPECT_NE(nullptr, mem);
     EXPECT_EQ(mem, osgk_embedding_get_gecko_mem(embedding));

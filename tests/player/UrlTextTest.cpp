@@ -1,3 +1,4 @@
+#include "UrlCoding.h"
 #include "UrlText.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,15 @@ TEST(UrlText, TokenizeDropsEmptyTokens)
     EXPECT_TRUE(url_text::Tokenize("", ";").empty());
 }
 
-TEST(UrlText, PercentEncodingRoundTrip)
+TEST(UrlCoding, PercentEncodingRoundTrip)
 {
-    EXPECT_EQ(url_text::URLEncode("a b/c~d-e_f.g"), "a%20b%2Fc~d-e_f.g");
-    EXPECT_EQ(url_text::URLDecode("a%20b+c%2F"), "a b+c/");
+    EXPECT_EQ(URLEncode("a b/c~d-e_f.g"), "a%20b%2Fc~d-e_f.g");
+    std::string decoded;
+    ASSERT_TRUE(URLDecode("a%20b+c%2F%zz%4", decoded));
+    EXPECT_EQ(decoded, "a b+c/%zz%4");
     const std::string binary("x\0y\xff", 4);
-    EXPECT_EQ(url_text::URLDecode(url_text::URLEncode(binary)), binary);
+    ASSERT_TRUE(URLDecode(URLEncode(binary), decoded));
+    EXPECT_EQ(decoded, binary);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ScriptHostTest.h"
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -168,6 +169,16 @@ TEST(EventsWithoutContext, RaisersDoNothingBeforeInit)
     EXPECT_EQ(host.RewriteSrc("x"), "x");
     EXPECT_EQ(host.GetIntKestuProp("browserWidth", 9), 9);
     EXPECT_FALSE(host.InitActions("file:///nonexistent"));
+}
+
+// The script host belongs to the thread that made it: a timer pass run from
+// another one ends the process, naming the member.
+TEST(EventsDeathTest, ATimerPassFromAnotherThreadEndsTheProcess)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    BrowserWrapper host;
+    EXPECT_DEATH(std::thread([&host] { host.ExpireTimers(); }).join(),
+                 "ExpireTimers was called on a thread that does not own it");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "IRegionLocker.h"
 #include "WindowTestFixture.h"
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -50,6 +52,38 @@ TEST_F(Registry, KeepsRegistrationOrderAndFindsTheFirstActiveWindow)
     EXPECT_EQ(registry->GetActiveWindow(), nullptr);
 }
 
+// A walk of the list is not disturbed by what the walk does to the registry:
+// a window removed meanwhile does not make the walk skip the next one.
+TEST_F(Registry, AWalkSeesTheWindowsListedWhenItStarted)
+{
+    Make(0, 0, 1280, 720);
+    KestuWindow* a = Make(0, 0, 10, 10);
+    KestuWindow* b = Make(0, 0, 10, 10);
+    KestuWindow* c = Make(0, 0, 10, 10);
+    std::vector<KestuWindow*> walked;
+    for (KestuWindow* window : registry->GetWindows()) {
+        walked.push_back(window);
+        if (window == a)
+            registry->Remove(a);
+    }
+    EXPECT_EQ(walked, (std::vector<KestuWindow*>{a, b, c}));
+    EXPECT_EQ(registry->GetWindows(), (std::vector<KestuWindow*>{b, c}));
+}
+
+// Kept for the drawing interposer and plug-ins: the window being painted is
+// the one named by the last start, until the end of its paint (whatever the
+// end names).
+TEST_F(Registry, ThePaintingWindowIsTheOneBetweenStartAndEndOfItsPaint)
+{
+    Make(0, 0, 1280, 720);
+    KestuWindow* plugin = Make(0, 0, 10, 10);
+    EXPECT_EQ(registry->GetPaintingWindow(), nullptr);
+    registry->WindowStartPaint(plugin);
+    EXPECT_EQ(registry->GetPaintingWindow(), plugin);
+    registry->WindowEndPaint(nullptr);
+    EXPECT_EQ(registry->GetPaintingWindow(), nullptr);
+}
+
 TEST_F(Registry, WaitForDirtyReportsAndClearsTheSignal)
 {
     EXPECT_FALSE(registry->WaitForDirty(0));
@@ -60,12 +94,21 @@ TEST_F(Registry, WaitForDirtyReportsAndClearsTheSignal)
     registry->SignalDirty();
     EXPECT_TRUE(registry->WaitForDirty(50)) << "a signal given before the wait still counts";
 
-    std::thread signaller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A signal from another thread wakes the waiter. The signaller cannot know
+    // when the waiter has started waiting, so it signals until the waiter is
+    // back; a waiter that no signal wakes is still waiting when the test
+    // gives up, well before its own time-out ends it.
+    std::promise<bool> woken;
+    std::future<bool> result = woken.get_future();
+    std::thread waiter([&] { woken.set_value(registry->WaitForDirty(10000)); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < giveUp)
         registry->SignalDirty();
-    });
-    EXPECT_TRUE(registry->WaitForDirty(60000)) << "a signal from another thread wakes the waiter";
-    signaller.join();
+    const bool back = result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    waiter.join();
+    EXPECT_TRUE(back) << "no signal woke the waiter";
+    EXPECT_TRUE(result.get());
 }
 
 class RecordingLocker : public IRegionLocker {
@@ -90,6 +133,19 @@ TEST_F(Registry, TheGlobalSurfaceIsLockedThroughTheLenderOnly)
     registry->LockGlobalSurface();
     registry->UnlockGlobalSurface(true);
     EXPECT_EQ(locker.calls, (std::vector<std::string>{"lock", "unlock", "lock", "unlock updated"}));
+}
+
+// The registry belongs to the thread that made it: a call from another one
+// ends the process, naming the member.
+TEST(RegistryDeathTest, ACallFromAnotherThreadEndsTheProcess)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    KestuWindowManager* registry = KestuWindowManager::GetInstance();
+    registry->GetWindows();
+    EXPECT_DEATH(std::thread([registry] { registry->GetWindows(); }).join(),
+                 "GetWindows was called on a thread that does not own it");
+    EXPECT_DEATH(std::thread([registry] { registry->FindByNativePort(1); }).join(),
+                 "FindByNativePort was called on a thread that does not own it");
 }
 
 } // namespace

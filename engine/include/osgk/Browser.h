@@ -8,6 +8,8 @@
 
 namespace OSGK {
 
+// The offscreen browser of the flat interface, owned. The embedding's
+// thread, checked where a call reaches the page (osgk_browser.h).
 class Browser {
 public:
     Browser(Embedding& embedding, int width, int height)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Page-load events of the offscreen browser. The player implements it; the
-// base versions do nothing.
+// base versions do nothing. Called on the browser's thread (the main
+// thread), from inside the engine's callbacks.
 class BrowserEventCallback {
 public:
     virtual void OnDocumentLoading() {}

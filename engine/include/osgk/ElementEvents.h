@@ -19,7 +19,8 @@ struct ElementPlace {
 // plug-in window talks to; it lives from ElementAppeared until
 // ElementGone returns.
 //
-// The calls come from inside the engine's own callbacks: a listener takes
+// The calls come on the browser's thread (the main thread), from inside the
+// engine's own callbacks: a listener takes
 // note and does its work later, from the main loop; it does not run the
 // main loop, nor call into a browser, while it is called.
 class ElementListener {

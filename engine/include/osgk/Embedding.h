@@ -5,7 +5,8 @@
 namespace OSGK {
 
 // The engine, started from the options; a failed start leaves a null
-// handle, on which no browser can be made.
+// handle, on which no browser can be made. Its thread is the one that makes
+// it, where GTK runs (osgk_embedding.h).
 class Embedding {
 public:
     explicit Embedding(const EmbeddingOptions& options)

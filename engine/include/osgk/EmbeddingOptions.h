@@ -4,6 +4,7 @@
 
 namespace OSGK {
 
+// The options the engine starts with. The embedding's thread (osgk_embedding.h).
 class EmbeddingOptions {
 public:
     EmbeddingOptions() : wrap(osgk_embedding_options_create()) {}

@@ -5,7 +5,8 @@
 // What a plug-in window needs from the page element that hosts it: the
 // element's tag and attributes, its visibility and stacking order, repaints,
 // and input. The page engine implements it for each embedded element; a
-// window without one (the main window) gets these neutral answers.
+// window without one (the main window) gets these neutral answers. Called on
+// the main thread, the page engine's and the plug-in windows' one.
 class IWindowWidget {
 public:
     enum class PointerEvent { Motion, Press, Release };

@@ -8,7 +8,8 @@
 namespace OSGK {
 
 // Owning pointer to an engine-layer object: holds one reference, released
-// through osgk_release when the pointer is destroyed or retargeted.
+// through osgk_release when the pointer is destroyed or retargeted. The
+// object's thread: counts are not atomic.
 template <typename T>
 class Ref {
 public:

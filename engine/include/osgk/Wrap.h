@@ -6,7 +6,7 @@ namespace OSGK {
 namespace CXXAPI {
 
 // Holds one reference to a flat-interface handle and releases it when
-// destroyed.
+// destroyed. The handle's thread: counts are not atomic.
 template <typename Handle>
 class Wrap {
 public:

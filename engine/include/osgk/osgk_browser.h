@@ -2,7 +2,12 @@
 
 /* The offscreen browser: one page rendered into a pixel buffer of
    width x height words, blue in the lowest byte, then green, red and
-   premultiplied alpha; pitch width x 4. */
+   premultiplied alpha; pitch width x 4.
+   Thread: the one that made the embedding, where GTK runs (the player's
+   main thread); a call that reaches the page from another thread ends the
+   process where thread checks are built in (ThreadAffinity). Locking and
+   unlocking the pixel buffer and the dirty and size queries make no page
+   call. */
 
 #include "osgk_types.h"
 

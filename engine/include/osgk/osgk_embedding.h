@@ -1,6 +1,9 @@
 #pragma once
 
-/* Reference counting, embedding options and the embedding itself. */
+/* Reference counting, embedding options and the embedding itself.
+   Thread: the one that starts the embedding, where GTK runs (the player's
+   main thread); reference counts are not atomic, so a handle stays on that
+   thread. */
 
 #include "osgk_types.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-/* Types shared by every function of the flat engine interface. */
+/* Types shared by every function of the flat engine interface: plain data,
+   for any thread. */
 
 #include <stdint.h>
 

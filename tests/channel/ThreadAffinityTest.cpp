@@ -1,4 +1,4 @@
-// The player's thread checks run in the trees the tests use.
+// The thread checks of every layer run in the trees the tests use.
 #include "ThreadAffinity.h"
 
 #include <gtest/gtest.h>
