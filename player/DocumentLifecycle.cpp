@@ -6,6 +6,7 @@
 #include "PagePainter.h"
 #include "PlayedPage.h"
 #include "PlayerChooser.h"
+#include "TimelineMarks.h"
 #include "osgk/Browser.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ DocumentLifecycle::~DocumentLifecycle()
 void DocumentLifecycle::OnDocumentLoading()
 {
     mainThread.Check();
+    MarkTimeline("document loading");
     if (scriptHost.GetBoolKestuProp("multiDoc", false) || docLoadingTimer == 0)
         docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, this);
 }
@@ -41,6 +43,7 @@ void DocumentLifecycle::OnDocumentLoading()
 void DocumentLifecycle::OnDocumentLoaded()
 {
     mainThread.Check();
+    MarkTimeline("document loaded");
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
     docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, this);
@@ -121,6 +124,7 @@ void DocumentLifecycle::DocumentLoaded()
     if (!location.empty())
         page.url = location;
     scriptHost.JSDocumentLoaded();
+    MarkTimeline("control script told of the document");
     page.documentLoaded = true;
     if (scriptHost.GetBoolKestuProp("parseKestuTags", true))
         LoadPageNamedScript();

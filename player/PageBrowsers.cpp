@@ -108,6 +108,13 @@ void PageBrowsers::ApplyPreferences()
     SetProxyPreferences(preloaderBrowser, *proxy);
 }
 
+void PageBrowsers::AllowWebGL(bool allowed)
+{
+    mainThread.Check();
+    if (mainBrowser)
+        mainBrowser->SetConfig("webgl.disabled", !allowed);
+}
+
 void PageBrowsers::ReadUserAgent()
 {
     mainThread.Check();
@@ -117,6 +124,7 @@ void PageBrowsers::ReadUserAgent()
 void PageBrowsers::Navigate(const std::string& url, const std::string& preloaderUrl, BrowserEventCallback* events)
 {
     mainThread.Check();
+    // The page first: its web process starts before the preloader's.
     if (mainBrowser) {
         mainBrowser->RegisterBrowserEventsCallback(events);
         if (!url.empty())

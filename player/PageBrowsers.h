@@ -36,6 +36,10 @@ public:
     // Preferences are global to the engine; they are set through both
     // browsers all the same, the main one first.
     void ApplyPreferences();
+    // WebGL for the pages: off unless the site's control script turns it on
+    // (it makes the page's web process load the GL driver). Before the page
+    // is navigated.
+    void AllowWebGL(bool allowed);
     // Read from the view's settings, so start-up waits for no web process.
     void ReadUserAgent();
     const char* UserAgent() const { return userAgent.c_str(); }

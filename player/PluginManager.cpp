@@ -2,6 +2,7 @@
 
 #include "KestuWindowManager.h"
 #include "ScriptPlayerBridge.h"
+#include "TimelineMarks.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -40,15 +41,19 @@ void PluginManager::AfterMainIteration()
 
 void PluginManager::SignalQuit()
 {
+    MarkTimeline("quit requested");
     host.Quit();
 }
 
 void PluginManager::Finish()
 {
     mainThread.Check();
+    MarkTimeline("main loop ended");
     if (host.QuitRequested())
         scriptHost.JSClose();
+    MarkTimeline("control script closed");
     DeInit();
+    MarkTimeline("teardown done");
 }
 
 void PluginManager::DeInit()
@@ -58,7 +63,9 @@ void PluginManager::DeInit()
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     host.StopReading();
+    MarkTimeline("host's commands no longer read");
     browsers.DeleteMain();
+    MarkTimeline("page deleted");
     scriptHost.DeInit();
     DetachFrameBuffer();
     curl_global_cleanup();

@@ -2,6 +2,9 @@
 #include "PluginManager.h"
 #include "ProgramArguments.h"
 #include "QuitSignals.h"
+#include "TimelineMarks.h"
+
+#include "osgk/osgk_embedding.h"
 
 #include <curl/curl.h>
 #include <gtk/gtk.h>
@@ -13,10 +16,13 @@
 int main(int argc, char** argv)
 {
     InstallQuitSignals();
+    MarkTimeline("main");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     curl_global_init(CURL_GLOBAL_ALL);
+    osgk_keep_graphics_driver_out();
     gtk_init(&argc, &argv);
+    MarkTimeline("toolkit ready");
 
     PluginManager* player = PluginManager::GetInstance();
     std::vector<std::string> names;
@@ -38,5 +44,6 @@ int main(int argc, char** argv)
 
     RunMainLoop(*player);
     player->Finish();
+    MarkTimeline("main returns");
     return 0;
 }
