@@ -136,13 +136,6 @@ void PageBrowsers::Navigate(const std::string& url, const std::string& preloader
         preloaderBrowser->Navigate(preloaderUrl.c_str());
 }
 
-void PageBrowsers::NavigateMainToBlank()
-{
-    mainThread.Check();
-    if (mainBrowser)
-        mainBrowser->Navigate("about:blank");
-}
-
 void PageBrowsers::ReloadMain()
 {
     mainThread.Check();

@@ -48,7 +48,6 @@ public:
     // it; the preloader page into the preloader browser, or no preloader for
     // an empty preloaderUrl.
     void Navigate(const std::string& url, const std::string& preloaderUrl, BrowserEventCallback* events);
-    void NavigateMainToBlank();
     void ReloadMain();
     void InvalidateMain();
     // The page's script result as text; "" without a page.

@@ -7,8 +7,6 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 
 PluginManager* PluginManager::GetInstance()
 {
@@ -56,12 +54,10 @@ void PluginManager::Finish()
     MarkTimeline("teardown done");
 }
 
+// The page's view is deleted at once: the engine closes the page (its unload
+// handlers run) and ends its web process.
 void PluginManager::DeInit()
 {
-    if (browsers.Main()) {
-        browsers.NavigateMainToBlank();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     host.StopReading();
     MarkTimeline("host's commands no longer read");
     browsers.DeleteMain();

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -45,5 +46,7 @@ int main(int argc, char** argv)
     RunMainLoop(*player);
     player->Finish();
     MarkTimeline("main returns");
-    return 0;
+    // Everything the player made is undone by the teardown; the engine's and
+    // the libraries' exit handlers would only keep the host waiting.
+    _exit(0);
 }
