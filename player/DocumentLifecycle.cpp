@@ -14,6 +14,9 @@
 namespace {
 
 constexpr guint kDocumentTimerMs = 100;
+// The page's elements are reported at its load event, before the engine
+// tells of the load: the loaded document is handled on the next turn.
+constexpr guint kDocumentLoadedTimerMs = 0;
 constexpr const char* kControlScriptMetaTag = "kestu-control";
 
 } // namespace
@@ -46,7 +49,7 @@ void DocumentLifecycle::OnDocumentLoaded()
     MarkTimeline("document loaded");
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
-    docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, this);
+    docLoadedTimer = g_timeout_add(kDocumentLoadedTimerMs, DocumentLoadedTimerCallback, this);
     painter.SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
     OSGK::SetVideoFromPage(scriptHost.GetBoolKestuProp("captureVideoFromPage", false));
     // One painter: a later document replaces the painter of the one before.
