@@ -119,11 +119,11 @@ gboolean DocumentLifecycle::DocumentLoadedTimerCallback(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-// From here on the page's own location stands for the page; an empty answer
-// (no page, or the page did not answer) keeps the address the player had.
+// From here on the page's own location stands for the page; without a page
+// the player keeps the address it had.
 void DocumentLifecycle::DocumentLoaded()
 {
-    const std::string location = browsers.RunInPage("String(document.location)");
+    const std::string location = browsers.MainLocation();
     if (!location.empty())
         page.url = location;
     scriptHost.JSDocumentLoaded();

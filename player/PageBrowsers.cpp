@@ -156,6 +156,12 @@ std::string PageBrowsers::RunInPage(const std::string& code)
     return mainBrowser ? mainBrowser->EvaluateJavascript(code) : std::string();
 }
 
+std::string PageBrowsers::MainLocation()
+{
+    mainThread.Check();
+    return mainBrowser ? mainBrowser->GetCurrentURL() : std::string();
+}
+
 std::string PageBrowsers::MetaTag(const char* name)
 {
     mainThread.Check();

@@ -52,6 +52,9 @@ public:
     void InvalidateMain();
     // The page's script result as text; "" without a page.
     std::string RunInPage(const std::string& code);
+    // The address of the page's document, as the engine's view holds it
+    // (asking the page would wait for its web process); "" without a page.
+    std::string MainLocation();
     // The content of the page's meta tag of that name; "" without a page.
     std::string MetaTag(const char* name);
 
