@@ -27,6 +27,11 @@ std::optional<std::string> Variable(const char* name)
 
 void KeepGraphicsDriverOutOfThisProcess()
 {
+    // Once: the environment is changed only while the process is young.
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     // Read by the toolkit when it starts.
     g_setenv("GDK_GL", "disable", TRUE);
     // The engine's requirements probe, and the GL context it makes, are
