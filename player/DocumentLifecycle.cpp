@@ -6,6 +6,7 @@
 #include "PagePainter.h"
 #include "PlayedPage.h"
 #include "PlayerChooser.h"
+#include "TimelineMarks.h"
 #include "osgk/Browser.h"
 
 #include <cstdio>
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr guint kDocumentTimerMs = 100;
+// The page's elements are reported at its load event, before the engine
+// tells of the load: the loaded document is handled on the next turn.
+constexpr guint kDocumentLoadedTimerMs = 0;
 constexpr const char* kControlScriptMetaTag = "kestu-control";
 
 } // namespace
@@ -34,6 +38,7 @@ DocumentLifecycle::~DocumentLifecycle()
 void DocumentLifecycle::OnDocumentLoading()
 {
     mainThread.Check();
+    MarkTimeline("document loading");
     if (scriptHost.GetBoolKestuProp("multiDoc", false) || docLoadingTimer == 0)
         docLoadingTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadingTimerCallback, this);
 }
@@ -41,9 +46,10 @@ void DocumentLifecycle::OnDocumentLoading()
 void DocumentLifecycle::OnDocumentLoaded()
 {
     mainThread.Check();
+    MarkTimeline("document loaded");
     if (!scriptHost.GetBoolKestuProp("multiDoc", false) && docLoadedTimer != 0)
         return;
-    docLoadedTimer = g_timeout_add(kDocumentTimerMs, DocumentLoadedTimerCallback, this);
+    docLoadedTimer = g_timeout_add(kDocumentLoadedTimerMs, DocumentLoadedTimerCallback, this);
     painter.SetRenderBrowser(scriptHost.GetBoolKestuProp("renderBrowser", false));
     OSGK::SetVideoFromPage(scriptHost.GetBoolKestuProp("captureVideoFromPage", false));
     // One painter: a later document replaces the painter of the one before.
@@ -113,14 +119,15 @@ gboolean DocumentLifecycle::DocumentLoadedTimerCallback(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-// From here on the page's own location stands for the page; an empty answer
-// (no page, or the page did not answer) keeps the address the player had.
+// From here on the page's own location stands for the page; without a page
+// the player keeps the address it had.
 void DocumentLifecycle::DocumentLoaded()
 {
-    const std::string location = browsers.RunInPage("String(document.location)");
+    const std::string location = browsers.MainLocation();
     if (!location.empty())
         page.url = location;
     scriptHost.JSDocumentLoaded();
+    MarkTimeline("control script told of the document");
     page.documentLoaded = true;
     if (scriptHost.GetBoolKestuProp("parseKestuTags", true))
         LoadPageNamedScript();

@@ -19,7 +19,8 @@ struct PlayedPage;
 
 // The page browser's load events and what follows them: the control script
 // hears of each on a later turn of the main loop, never inside the engine's
-// own callbacks (document loading and loaded 100 ms later, resource
+// own callbacks (document loading 100 ms later, loaded on the next turn,
+// with the elements the page reported at its load event; resource
 // addresses on the next turn, in the order they came); once the document
 // has loaded the page's location stands for the page, a control script the
 // page names is loaded, the painter starts and the chooser looks for the

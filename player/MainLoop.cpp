@@ -29,6 +29,8 @@ void RunMainLoop(PluginManager& player)
         if (bDone)
             break;
         player.AfterMainIteration();
+        if (player.IsEnding())
+            break;
         const gint64 now = g_get_monotonic_time();
         if (next == 0)
             next = now;

@@ -108,6 +108,13 @@ void PageBrowsers::ApplyPreferences()
     SetProxyPreferences(preloaderBrowser, *proxy);
 }
 
+void PageBrowsers::AllowWebGL(bool allowed)
+{
+    mainThread.Check();
+    if (mainBrowser)
+        mainBrowser->SetConfig("webgl.disabled", !allowed);
+}
+
 void PageBrowsers::ReadUserAgent()
 {
     mainThread.Check();
@@ -117,6 +124,7 @@ void PageBrowsers::ReadUserAgent()
 void PageBrowsers::Navigate(const std::string& url, const std::string& preloaderUrl, BrowserEventCallback* events)
 {
     mainThread.Check();
+    // The page first: its web process starts before the preloader's.
     if (mainBrowser) {
         mainBrowser->RegisterBrowserEventsCallback(events);
         if (!url.empty())
@@ -126,13 +134,6 @@ void PageBrowsers::Navigate(const std::string& url, const std::string& preloader
         DeletePreloader();
     else if (preloaderBrowser)
         preloaderBrowser->Navigate(preloaderUrl.c_str());
-}
-
-void PageBrowsers::NavigateMainToBlank()
-{
-    mainThread.Check();
-    if (mainBrowser)
-        mainBrowser->Navigate("about:blank");
 }
 
 void PageBrowsers::ReloadMain()
@@ -153,6 +154,12 @@ std::string PageBrowsers::RunInPage(const std::string& code)
 {
     mainThread.Check();
     return mainBrowser ? mainBrowser->EvaluateJavascript(code) : std::string();
+}
+
+std::string PageBrowsers::MainLocation()
+{
+    mainThread.Check();
+    return mainBrowser ? mainBrowser->GetCurrentURL() : std::string();
 }
 
 std::string PageBrowsers::MetaTag(const char* name)

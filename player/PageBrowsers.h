@@ -36,6 +36,10 @@ public:
     // Preferences are global to the engine; they are set through both
     // browsers all the same, the main one first.
     void ApplyPreferences();
+    // WebGL for the pages: off unless the site's control script turns it on
+    // (it makes the page's web process load the GL driver). Before the page
+    // is navigated.
+    void AllowWebGL(bool allowed);
     // Read from the view's settings, so start-up waits for no web process.
     void ReadUserAgent();
     const char* UserAgent() const { return userAgent.c_str(); }
@@ -44,11 +48,13 @@ public:
     // it; the preloader page into the preloader browser, or no preloader for
     // an empty preloaderUrl.
     void Navigate(const std::string& url, const std::string& preloaderUrl, BrowserEventCallback* events);
-    void NavigateMainToBlank();
     void ReloadMain();
     void InvalidateMain();
     // The page's script result as text; "" without a page.
     std::string RunInPage(const std::string& code);
+    // The address of the page's document, as the engine's view holds it
+    // (asking the page would wait for its web process); "" without a page.
+    std::string MainLocation();
     // The content of the page's meta tag of that name; "" without a page.
     std::string MetaTag(const char* name);
 

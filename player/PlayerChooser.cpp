@@ -6,6 +6,7 @@
 #include "KestuWindowManager.h"
 #include "PagePainter.h"
 #include "PlayedPage.h"
+#include "TimelineMarks.h"
 #include "WindowLifetimes.h"
 
 #include <string>
@@ -54,10 +55,13 @@ void PlayerChooser::StartLooking()
     mainThread.Check();
     RemoveVerifyTimer();
     verifyTimer = g_timeout_add(kVerifyIntervalMs, VerifyTimerCallback, this);
-    // The settle time counts from here: what the control script did to the
-    // loaded page (a click on a poster) is given time to show.
-    settleClock.Restart();
-    WatchForSettledWindows();
+    // The settle time counts from the candidate's last change, watched since
+    // the page's first window: a candidate that has not changed for the
+    // settle time is taken now. What the control script did to the loaded
+    // page (a click on a poster) changes the candidate within a tick, and
+    // the settle time starts again.
+    if (SettleTick())
+        WatchForSettledWindows();
 }
 
 void PlayerChooser::RemoveVerifyTimer()
@@ -109,6 +113,7 @@ void PlayerChooser::ShowChosenWindow(KestuWindow* chosen, KestuWindow* active)
     chosen->SetActive(true);
     chosen->SetFocus(true);
     automaticChoice = window_lifetimes::SerialOf(chosen);
+    MarkTimeline("video chosen");
     painter.SetRenderBrowser(false);
     if (scriptHost.GetBoolKestuProp("autoChooseChangeConfig", true))
         painter.ConfigChange(chosen->GetWidth(), chosen->GetHeight());
@@ -146,7 +151,7 @@ player_selection::Choice PlayerChooser::SelectWindow(const std::vector<KestuWind
 void PlayerChooser::WatchForSettledWindows()
 {
     mainThread.Check();
-    if (page.documentLoaded && !settleTimer)
+    if (!settleTimer)
         settleTimer = g_timeout_add(kSettleTickMs, SettleTickCallback, this);
 }
 
@@ -160,10 +165,11 @@ gboolean PlayerChooser::SettleTickCallback(gpointer data)
 }
 
 // False when the watch has nothing left to do: the choice is final, or the
-// control script has taken it.
+// control script has taken it. Before the document has loaded the watch
+// only follows the candidate.
 bool PlayerChooser::SettleTick()
 {
-    if (!autoChoosePlayer || !page.documentLoaded || verifyTimer == 0)
+    if (!autoChoosePlayer || (page.documentLoaded && verifyTimer == 0))
         return false;
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     std::string state;
@@ -176,7 +182,7 @@ bool PlayerChooser::SettleTick()
         if (pending.window)
             state = SettleState(*pending.window);
     }
-    if (settleClock.Settled(state, g_get_monotonic_time()))
+    if (settleClock.Settled(state, g_get_monotonic_time()) && page.documentLoaded)
         ChooseBestPlayer();
     return true;
 }

@@ -32,11 +32,12 @@ public:
     // have set it).
     void ReadAutoChoose();
     // The page's document has loaded: the verify timer starts (one timer: it
-    // replaces the one of a document before), and the settle time counts
-    // from now.
+    // replaces the one of a document before), and a candidate that has not
+    // changed for the settle time is chosen at once.
     void StartLooking();
-    // Once the page has loaded, the windows are looked at every tick of the
-    // settle watch; a new window starts the watch again.
+    // The windows are looked at every tick of the settle watch, from the
+    // page's first window on; a new window starts the watch again. The
+    // choice waits for the document's load.
     void WatchForSettledWindows();
     void ChooseBestPlayer();
 

@@ -2,12 +2,11 @@
 
 #include "KestuWindowManager.h"
 #include "ScriptPlayerBridge.h"
+#include "TimelineMarks.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 
 PluginManager* PluginManager::GetInstance()
 {
@@ -40,25 +39,29 @@ void PluginManager::AfterMainIteration()
 
 void PluginManager::SignalQuit()
 {
+    MarkTimeline("quit requested");
     host.Quit();
 }
 
 void PluginManager::Finish()
 {
     mainThread.Check();
+    MarkTimeline("main loop ended");
     if (host.QuitRequested())
         scriptHost.JSClose();
+    MarkTimeline("control script closed");
     DeInit();
+    MarkTimeline("teardown done");
 }
 
+// The page's view is deleted at once: the engine closes the page (its unload
+// handlers run) and ends its web process.
 void PluginManager::DeInit()
 {
-    if (browsers.Main()) {
-        browsers.NavigateMainToBlank();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     host.StopReading();
+    MarkTimeline("host's commands no longer read");
     browsers.DeleteMain();
+    MarkTimeline("page deleted");
     scriptHost.DeInit();
     DetachFrameBuffer();
     curl_global_cleanup();

@@ -52,6 +52,9 @@ public:
     // One tick of the main loop; false ends the loop (after a quit request or
     // the end of the host's input).
     bool HandleEvents();
+    // A quit request or the end of the host's input has come: the loop ends
+    // without waiting for its next tick.
+    bool IsEnding() const { return host.IsEnding(); }
     // After every iteration of the main loop, outside any dispatch.
     void AfterMainIteration();
     void SignalQuit();

@@ -4,6 +4,7 @@
 #include "KestuWindowManager.h"
 #include "PrivateParams.h"
 #include "StartupParameters.h"
+#include "TimelineMarks.h"
 #include "UrlCoding.h"
 
 #include <fcntl.h>
@@ -44,6 +45,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
         page.url = scriptHost.RewriteSrc(page.url);
         params["src"] = page.url;
     }
+    MarkTimeline("control script loaded");
     chooser.ReadAutoChoose();
     earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
 
@@ -63,26 +65,31 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
                        std::fprintf(stderr, "%s\n", reason.c_str());
                        SignalQuit();
                    });
+    MarkTimeline("engine and page view made");
     CreateMainWindow();
     pageSettings.preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", pageSettings.preloaderWidth);
     pageSettings.preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", pageSettings.preloaderHeight);
-    browsers.StartPreloader(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
+    const std::string preloaderUrl = scriptHost.GetStringKestuProp("preloader", BuildDefaultPreloaderUrl());
+    if (!preloaderUrl.empty())
+        browsers.StartPreloader(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     ImportCookies();
     browsers.ApplyPreferences();
 
-    const std::string preloaderUrl = scriptHost.GetStringKestuProp("preloader", BuildDefaultPreloaderUrl());
     if (preloaderUrl.empty())
         ConfigChange(pageSettings.browserWidth, pageSettings.browserHeight);
     else
         ConfigChange(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     scriptHost.JSInitialize();
+    MarkTimeline("control script initialised");
     browsers.ReadUserAgent();
 
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
     manager->RegisterListener(this);
     manager->SetGlobalLocker(this);
     AnnounceStart();
+    browsers.AllowWebGL(scriptHost.GetBoolKestuProp("enableWebGL", false));
     browsers.Navigate(page.url, preloaderUrl, &document);
+    MarkTimeline("page navigated");
     host.StartReading(kSilenceLimit);
 }
 

@@ -2,9 +2,13 @@
 #include "PluginManager.h"
 #include "ProgramArguments.h"
 #include "QuitSignals.h"
+#include "TimelineMarks.h"
+
+#include "osgk/osgk_embedding.h"
 
 #include <curl/curl.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -13,10 +17,13 @@
 int main(int argc, char** argv)
 {
     InstallQuitSignals();
+    MarkTimeline("main");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     curl_global_init(CURL_GLOBAL_ALL);
+    osgk_keep_graphics_driver_out();
     gtk_init(&argc, &argv);
+    MarkTimeline("toolkit ready");
 
     PluginManager* player = PluginManager::GetInstance();
     std::vector<std::string> names;
@@ -38,5 +45,8 @@ int main(int argc, char** argv)
 
     RunMainLoop(*player);
     player->Finish();
-    return 0;
+    MarkTimeline("main returns");
+    // Everything the player made is undone by the teardown; the engine's and
+    // the libraries' exit handlers would only keep the host waiting.
+    _exit(0);
 }

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <libplatform/libplatform.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,13 +69,36 @@ gboolean RunForegroundTasks(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+// A control script holds a few objects; left alone, V8 would let its heap
+// grow to a large share of the machine's memory before collecting for good.
+constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kOldGenerationLimit = 64 * kMiB;
+constexpr size_t kYoungGenerationLimit = 4 * kMiB;
+// Room given past the limit for the stopped script to unwind.
+constexpr size_t kUnwindingRoom = 16 * kMiB;
+
+// V8 is about to give up on the heap, which would end the player: the
+// running script is stopped instead (its call returns as one the watchdog
+// stopped does), and the heap gets room to unwind, up to twice its limit; a
+// script that still holds all of it then ends the player.
+size_t StopScriptNearHeapLimit(void* data, size_t currentLimit, size_t initialLimit)
+{
+    auto* isolate = static_cast<v8::Isolate*>(data);
+    std::fprintf(stderr, "the control script filled its %zu MiB heap and was stopped\n", initialLimit / kMiB);
+    isolate->TerminateExecution();
+    return currentLimit < 2 * initialLimit ? currentLimit + kUnwindingRoom : currentLimit;
+}
+
 } // namespace
 
 v8::Isolate* NewIsolate()
 {
     v8::Isolate::CreateParams params;
     params.array_buffer_allocator = SharedPlatform().allocator.get();
+    params.constraints.set_max_old_generation_size_in_bytes(kOldGenerationLimit);
+    params.constraints.set_max_young_generation_size_in_bytes(kYoungGenerationLimit);
     v8::Isolate* isolate = v8::Isolate::New(params);
+    isolate->AddNearHeapLimitCallback(StopScriptNearHeapLimit, isolate);
     // Promise reactions run when the outermost script call returns.
     isolate->SetMicrotasksPolicy(v8::MicrotasksPolicy::kAuto);
     Pumps()[isolate].source = g_timeout_add(kPumpEveryMs, RunForegroundTasks, isolate);

@@ -27,6 +27,9 @@
 //                           60 fps 1280 x 720 video, beside a bare engine
 //                           view loading the same page to its first video
 //                           picture, in the same run
+//   host_bench close CYCLES FlashClose of a playing video to the player's
+//                           end, median and worst over that many cycles,
+//                           with the player's steps in the slowest
 //   host_bench copy         one frame copy out of the frame buffer against
 //                           memcpy of the same size
 //   host_bench memory SECONDS
@@ -38,6 +41,7 @@
 #include "DecodeLimit.h"
 #include "Figures.h"
 #include "FrameImage.h"
+#include "MappingMemory.h"
 #include "PlayerSession.h"
 #include "ProcessCpu.h"
 #include "ProcessTree.h"
@@ -54,6 +58,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -226,6 +231,16 @@ std::string Encoded(const std::string& value)
     gchar* escaped = g_uri_escape_string(value.c_str(), nullptr, FALSE);
     std::string text = escaped;
     g_free(escaped);
+    return text;
+}
+
+// A figure's name holds no spaces.
+std::string FigureName(std::string text)
+{
+    for (char& c : text) {
+        if (c == ' ' || c == '|')
+            c = '_';
+    }
     return text;
 }
 
@@ -566,6 +581,63 @@ double BareEngineFirstPicture(const std::string& page, Size view)
     return shown ? seconds : -1;
 }
 
+// The player's steps (KESTU_TIMELINE_MARKS, player/TimelineMarks.h) as
+// figures: seconds from a host call to each, in the order the player took
+// them.
+class TimelineMarks {
+public:
+    TimelineMarks()
+    {
+        gchar* made = nullptr;
+        const int fd = g_file_open_tmp("kestu-timeline-XXXXXX", &made, nullptr);
+        if (fd >= 0)
+            close(fd);
+        path = made ? made : "";
+        g_free(made);
+        if (!path.empty())
+            g_setenv("KESTU_TIMELINE_MARKS", path.c_str(), TRUE);
+    }
+    ~TimelineMarks()
+    {
+        g_unsetenv("KESTU_TIMELINE_MARKS");
+        if (!path.empty())
+            g_remove(path.c_str());
+    }
+
+    // Forgets the steps marked so far.
+    void Clear() const { std::ofstream truncating(path, std::ios::trunc); }
+
+    // Each step and its seconds after since, in the order the player took
+    // them.
+    std::vector<std::pair<std::string, double>> Read(Clock::time_point since) const
+    {
+        const long long sinceMicroseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(since.time_since_epoch()).count();
+        std::vector<std::pair<std::string, double>> steps;
+        std::ifstream file(path);
+        for (std::string line; std::getline(file, line);) {
+            const size_t space = line.find(' ');
+            if (space != std::string::npos)
+                steps.emplace_back(line.substr(space + 1), (std::atoll(line.c_str()) - sinceMicroseconds) / 1e6);
+        }
+        return steps;
+    }
+
+    static void Print(const std::string& prefix, const std::vector<std::pair<std::string, double>>& steps,
+                      const std::string& sinceWhat)
+    {
+        int order = 0;
+        for (const auto& [step, seconds] : steps) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%02d_", ++order);
+            PrintFigure(prefix + number + FigureName(step), seconds, "s", "after " + sinceWhat);
+        }
+    }
+
+private:
+    std::string path;
+};
+
 int FirstVideo()
 {
     constexpr int kFramesPerSecond = 60;
@@ -575,7 +647,9 @@ int FirstVideo()
     const double engine = BareEngineFirstPicture(site.Page(), Size());
     if (engine < 0)
         std::printf("firstvideo: the bare engine view showed no video picture\n");
+    TimelineMarks marks;
     CountingHost host;
+    const Clock::time_point opened = Clock::now();
     if (!host.Open(site.Page(), site.Script()))
         return 1;
     if (!host.UpdateUntil([&] { return host.firstPicture >= 0; }, 60)) {
@@ -584,6 +658,7 @@ int FirstVideo()
         return 0;
     }
     host.session.Close();
+    TimelineMarks::Print("first_video_picture.step.", marks.Read(opened), "FlashOpen");
     if (engine >= 0)
         PrintFigure("first_video_picture.engine_alone", engine, "s", "a bare engine view, start to first picture");
     PrintFigure("first_video_picture.open_to_host", host.firstPicture, "s",
@@ -611,6 +686,45 @@ int Startup()
     host.UpdateUntil([&] { return host.session.Listener().Started(); }, 30);
     host.UpdateUntil([] { return false; }, 1);
     PrintFigure("close", host.session.Close(), "s", "target < 0.3");
+    return 0;
+}
+
+// FlashClose, from a playing video to the player's end, over cycles of
+// FlashOpen and FlashClose in one host; the steps of the slowest close.
+int Close(int cycles)
+{
+    BenchSite site(30, false);
+    if (!site.Ready() || !site.HasClip())
+        return 1;
+    TimelineMarks marks;
+    std::vector<double> closes;
+    double slowest = -1;
+    std::vector<std::pair<std::string, double>> slowestSteps;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        CountingHost host;
+        if (!host.Open(site.Page(), site.Script()))
+            return 1;
+        if (!host.UpdateUntil([&] { return host.firstPicture >= 0; }, 60)) {
+            std::printf("close: no video picture reached the host within 60 s\n");
+            host.session.Close();
+            continue;
+        }
+        marks.Clear();
+        const Clock::time_point closing = Clock::now();
+        const double seconds = host.session.Close();
+        closes.push_back(seconds);
+        if (seconds > slowest) {
+            slowest = seconds;
+            slowestSteps = marks.Read(closing);
+        }
+    }
+    if (closes.empty())
+        return 0;
+    TimelineMarks::Print("close.slowest.step.", slowestSteps, "FlashClose");
+    std::sort(closes.begin(), closes.end());
+    PrintFigure("close.median", closes[closes.size() / 2], "s",
+                "target <= 0.1, " + std::to_string(closes.size()) + " closes of a playing video");
+    PrintFigure("close.worst", closes.back(), "s", "target <= 0.2");
     return 0;
 }
 
@@ -654,6 +768,19 @@ int Copy()
     return 0;
 }
 
+std::string ProcessLabel(const ProcessMemory& process, pid_t player)
+{
+    if (process.pid == player)
+        return "player";
+    if (process.name.rfind("WebKitWebProc", 0) == 0)
+        return "web_process";
+    if (process.name.rfind("WebKitNetwork", 0) == 0)
+        return "network_process";
+    return process.name;
+}
+
+// PSS of the player and of each process below it while the clip plays, and
+// of each library or kind of memory in each that holds 1 MiB or more.
 int Memory(double seconds)
 {
     BenchSite site(30, false);
@@ -665,10 +792,31 @@ int Memory(double seconds)
     host.UpdateUntil([] { return false; }, seconds);
     const pid_t player = FindChild("pagehost");
     const ProcessTreeUse use = MeasureProcessTree(player);
+    const std::vector<ProcessMemory> processes = MeasureProcessMemory(player);
+    std::vector<std::pair<std::string, std::map<std::string, double>>> libraries;
+    for (const ProcessMemory& process : processes)
+        libraries.emplace_back(ProcessLabel(process, player), PssByMapping(process.pid));
     host.session.Close();
     const std::string after = "after " + std::to_string(static_cast<int>(seconds)) + " s";
     PrintFigure("resident_memory.player", use.ownResidentMiB, "MiB", after);
     PrintFigure("resident_memory.web_processes", use.descendantsResidentMiB, "MiB", after);
+    double total = 0;
+    for (const ProcessMemory& process : processes) {
+        PrintFigure("pss." + ProcessLabel(process, player), process.proportionalMiB, "MiB",
+                    "anonymous " + std::to_string(static_cast<int>(process.anonymousMiB)) + " MiB");
+        total += process.proportionalMiB;
+    }
+    PrintFigure("pss.player_and_engine_processes", total, "MiB", "target <= 200, " + after);
+    for (const auto& [label, groups] : libraries) {
+        std::vector<std::pair<double, std::string>> largest;
+        for (const auto& [group, mib] : groups) {
+            if (mib >= 1)
+                largest.emplace_back(mib, group);
+        }
+        std::sort(largest.rbegin(), largest.rend());
+        for (const auto& [mib, group] : largest)
+            PrintFigure("pss." + label + "." + FigureName(group), mib, "MiB");
+    }
     return 0;
 }
 
@@ -700,11 +848,14 @@ int main(int argc, char** argv)
         return FirstVideo();
     if (mode == "startup")
         return Startup();
+    if (mode == "close" && argc == 3)
+        return Close(std::atoi(argv[2]));
     if (mode == "copy")
         return Copy();
     if (mode == "memory" && argc == 3)
         return Memory(std::atof(argv[2]));
     std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles] | decode FPS WIDTHxHEIGHT | "
-                         "gstsrc FPS SECONDS | startup | firstvideo | copy | memory SECONDS\n");
+                         "gstsrc FPS SECONDS | startup | firstvideo | close CYCLES | copy | memory SECONDS
+");
     return 2;
 }

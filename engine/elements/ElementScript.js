@@ -461,7 +461,15 @@
   mutations.observe(document, watching);
   window.addEventListener("resize", schedule);
   window.addEventListener("scroll", schedule, true);
-  window.addEventListener("load", scheduleAll);
+  // At the load event the report goes at once, not at the next animation
+  // frame: it then reaches the player before the engine tells it the
+  // document has loaded, and the control script hears of the load with the
+  // page's elements known.
+  window.addEventListener("load", function () {
+    walkTree = true;
+    describeAll = true;
+    report();
+  });
   window.addEventListener("osgk-relayout", schedule);
   document.addEventListener("DOMContentLoaded", function () {
     resizes.observe(document.documentElement);

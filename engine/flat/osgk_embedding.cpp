@@ -1,5 +1,6 @@
 #include "impl/Embedding.h"
 #include "impl/EmbeddingOptions.h"
+#include "impl/SoftwareRendering.h"
 #include "osgk/osgk_embedding.h"
 
 using namespace OSGK::Impl;
@@ -17,6 +18,11 @@ EmbeddingOptions* OptionsOf(OSGK_EmbeddingOptions* handle)
 }
 
 } // namespace
+
+void osgk_keep_graphics_driver_out(void)
+{
+    KeepGraphicsDriverOutOfThisProcess();
+}
 
 OSGK_EmbeddingOptions* osgk_embedding_options_create(void)
 {

@@ -3,6 +3,7 @@
 #include "Browser.h"
 #include "EmbeddingOptions.h"
 #include "EnginePreferences.h"
+#include "SoftwareRendering.h"
 #include "VideoRings.h"
 
 #include <gtk/gtk.h>
@@ -53,6 +54,7 @@ OSGK_GeckoResult Embedding::Start(EmbeddingOptions* options)
     initStage = 1;
     // Before any web process exists: they inherit the tap's environment.
     VideoRings::Instance().SetUp();
+    KeepGraphicsDriverOutOfThisProcess();
 
     if (options && options->directoryService)
         options->directoryService->CreateProfileDirectories();

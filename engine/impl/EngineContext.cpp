@@ -23,11 +23,14 @@ void KeepCookies(WebKitCookieManager* cookies, const std::string& dataDirectory)
 }
 
 // Pages render in software into the view's backing store, where a capture
-// can read them; media plays without a gesture, sound included.
+// can read them; media plays without a gesture, sound included. WebGL is off
+// until a preference turns it on: it is the one thing that makes a web
+// process load the GL driver.
 WebKitSettings* MakeSettings()
 {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_webgl(settings, FALSE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     return settings;

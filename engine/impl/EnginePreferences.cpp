@@ -74,6 +74,8 @@ void ApplyPreference(const EngineContext& engine, const PreferenceTable& prefere
         ApplyUserAgent(engine, preferences);
     } else if (name == "dom.disable_open_during_load" && Holds<bool>(preferences, name)) {
         webkit_settings_set_javascript_can_open_windows_automatically(engine.Settings(), !preferences.Bool(name));
+    } else if (name == "webgl.disabled" && Holds<bool>(preferences, name)) {
+        webkit_settings_set_enable_webgl(engine.Settings(), !preferences.Bool(name));
     } else if (name == "javascript.enabled" && Holds<bool>(preferences, name)) {
         webkit_settings_set_enable_javascript(engine.Settings(), preferences.Bool(name));
     } else if (name == "network.cookie.cookieBehavior" && Holds<int32_t>(preferences, name)) {

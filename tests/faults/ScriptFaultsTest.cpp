@@ -34,6 +34,12 @@ const ScriptCase kScripts[] = {
      "control script: timer 1 ran for more than", ""},
     {"TheScriptItselfLoopsForever", std::string(kAnswersPlay) + "for (;;) {}\n", "control script: script file://",
      ""},
+    {"AHandlerFillsTheHeap",
+     std::string(kAnswersPlay) + "kestu.onPause = function () {\n"
+                                 "  var kept = [];\n"
+                                 "  for (;;) kept.push(new Array(1000).fill(kept.length));\n"
+                                 "};\n",
+     "the control script filled its", ""},
     {"EveryHandlerThrows",
      "kestu.onInit = function () { throw new Error('init'); };\n"
      "kestu.onPause = function () { throw new Error('pause'); };\n"

@@ -42,7 +42,7 @@ struct MultiDocCase {
 };
 
 // The second document has loaded (its late image came) and the player's
-// 100 ms follow-up of that load is over (a 500 ms script timer set after it
+// follow-up of that load is over (a 500 ms script timer set after it
 // has run): onDocumentLoaded ran for the first document only, unless every
 // document is to be handled.
 TEST(PlayerDocument, OnDocumentLoadedRunsForTheFirstDocumentUnlessMultiDoc)

@@ -144,4 +144,20 @@ TEST(PlayerWidgets, AHugeElementDoesNotSizeThePlayersMemory)
         << "the normal element is shown";
 }
 
+// The page reports its elements at its load event, so the control script
+// finds them when it hears of the load, however soon that is.
+TEST(PlayerWidgets, TheScriptHearsOfTheLoadWithThePagesElementsKnown)
+{
+    LocalHttpServer server;
+    server.Route("/page.html", Page(kPage));
+    PagePlayer player(server, "kestu.enableLog(true);\n"
+                              "kestu.preloader = '';\n"
+                              "kestu.autoChoosePlayer = false;\n"
+                              "kestu.onDocumentLoaded = function () {\n"
+                              "  kestu.log('widgets ' + kestu.getWidgets().map(function (w) {\n"
+                              "    return w.getAttribute('id'); }).sort().join());\n"
+                              "};\n");
+    ASSERT_TRUE(player.WaitForLog("widgets clip,movie"));
+}
+
 } // namespace

@@ -10,6 +10,11 @@
 OSGK_API int32_t osgk_addref(OSGK_BaseObject* obj);
 OSGK_API int32_t osgk_release(OSGK_BaseObject* obj);
 
+// The engine draws in software: keeps the system's GL driver (Mesa and
+// libLLVM, some 45 MB) out of this process. Called before the toolkit starts
+// (gtk_init); the embedding calls it again when it starts.
+OSGK_API void osgk_keep_graphics_driver_out(void);
+
 OSGK_API OSGK_EmbeddingOptions* osgk_embedding_options_create(void);
 OSGK_API void osgk_embedding_options_add_search_path(OSGK_EmbeddingOptions* options, const char* path);
 OSGK_API void osgk_embedding_options_add_components_path(OSGK_EmbeddingOptions* options, const char* path);
