@@ -59,16 +59,24 @@ bool IsKnownTag(const char* tag)
     return false;
 }
 
-bool ReadInt(JsonObject* object, const char* name, double lowest, double highest, int& value)
+bool ReadNumber(JsonNode* node, double lowest, double highest, double& value)
 {
-    JsonNode* node = json_object_get_member(object, name);
     if (!node || !JSON_NODE_HOLDS_VALUE(node))
         return false;
     const GType type = json_node_get_value_type(node);
     if (type != G_TYPE_INT64 && type != G_TYPE_DOUBLE)
         return false;
     const double number = json_node_get_double(node);
-    if (!std::isfinite(number) || number != std::floor(number) || number < lowest || number > highest)
+    if (!std::isfinite(number) || number < lowest || number > highest)
+        return false;
+    value = number;
+    return true;
+}
+
+bool ReadInt(JsonObject* object, const char* name, double lowest, double highest, int& value)
+{
+    double number = 0;
+    if (!ReadNumber(json_object_get_member(object, name), lowest, highest, number) || number != std::floor(number))
         return false;
     value = static_cast<int>(number);
     return true;
@@ -103,20 +111,6 @@ bool ReadNamedValues(JsonObject* object, const char* name, NamedValues& values)
             return false;
         values.emplace_back(std::move(first), std::move(second));
     }
-    return true;
-}
-
-bool ReadNumber(JsonNode* node, double lowest, double highest, double& value)
-{
-    if (!node || !JSON_NODE_HOLDS_VALUE(node))
-        return false;
-    const GType type = json_node_get_value_type(node);
-    if (type != G_TYPE_INT64 && type != G_TYPE_DOUBLE)
-        return false;
-    const double number = json_node_get_double(node);
-    if (!std::isfinite(number) || number < lowest || number > highest)
-        return false;
-    value = number;
     return true;
 }
 
