@@ -59,16 +59,24 @@ bool IsKnownTag(const char* tag)
     return false;
 }
 
-bool ReadInt(JsonObject* object, const char* name, double lowest, double highest, int& value)
+bool ReadNumber(JsonNode* node, double lowest, double highest, double& value)
 {
-    JsonNode* node = json_object_get_member(object, name);
     if (!node || !JSON_NODE_HOLDS_VALUE(node))
         return false;
     const GType type = json_node_get_value_type(node);
     if (type != G_TYPE_INT64 && type != G_TYPE_DOUBLE)
         return false;
     const double number = json_node_get_double(node);
-    if (!std::isfinite(number) || number != std::floor(number) || number < lowest || number > highest)
+    if (!std::isfinite(number) || number < lowest || number > highest)
+        return false;
+    value = number;
+    return true;
+}
+
+bool ReadInt(JsonObject* object, const char* name, double lowest, double highest, int& value)
+{
+    double number = 0;
+    if (!ReadNumber(json_object_get_member(object, name), lowest, highest, number) || number != std::floor(number))
         return false;
     value = static_cast<int>(number);
     return true;
@@ -106,7 +114,29 @@ bool ReadNamedValues(JsonObject* object, const char* name, NamedValues& values)
     return true;
 }
 
-// {"src", "w", "h"}, optional.
+// "fit": object-fit's computed value; "pos": [x %, x px, y %, y px] of
+// object-position. Both optional: contain, centred.
+bool ReadVideoBox(JsonObject* media, VideoBox& box)
+{
+    if (JsonNode* fit = json_object_get_member(media, "fit")) {
+        std::string name;
+        if (!ReadString(fit, name))
+            return false;
+        box.fit = ObjectFitNamed(name.c_str());
+    }
+    JsonNode* node = json_object_get_member(media, "pos");
+    if (!node)
+        return true;
+    if (!JSON_NODE_HOLDS_ARRAY(node) || json_array_get_length(json_node_get_array(node)) != 4)
+        return false;
+    JsonArray* position = json_node_get_array(node);
+    return ReadNumber(json_array_get_element(position, 0), -1e6, 1e6, box.x.percent) &&
+           ReadNumber(json_array_get_element(position, 1), -kCoordinateLimit, kCoordinateLimit, box.x.pixels) &&
+           ReadNumber(json_array_get_element(position, 2), -1e6, 1e6, box.y.percent) &&
+           ReadNumber(json_array_get_element(position, 3), -kCoordinateLimit, kCoordinateLimit, box.y.pixels);
+}
+
+// {"src", "w", "h", "fit", "pos"}, optional.
 bool ReadMedia(JsonObject* object, ElementDescription& element)
 {
     JsonNode* node = json_object_get_member(object, "media");
@@ -117,7 +147,7 @@ bool ReadMedia(JsonObject* object, ElementDescription& element)
     JsonObject* media = json_node_get_object(node);
     return ReadString(json_object_get_member(media, "src"), element.mediaSource) &&
            ReadInt(media, "w", 0, kCoordinateLimit, element.mediaWidth) &&
-           ReadInt(media, "h", 0, kCoordinateLimit, element.mediaHeight);
+           ReadInt(media, "h", 0, kCoordinateLimit, element.mediaHeight) && ReadVideoBox(media, element.videoBox);
 }
 
 bool ReadDescription(JsonNode* node, ElementDescription& element)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VideoBox.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +32,8 @@ struct ElementDescription {
     std::string mediaSource;
     int mediaWidth = 0;
     int mediaHeight = 0;
+    // Where the VIDEO's frames lie in its box (`object-fit`, `object-position`).
+    VideoBox videoBox;
 };
 
 // One message of a frame's script.

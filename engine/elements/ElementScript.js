@@ -187,9 +187,56 @@
       attributes: attributes,
       children: childValues(element, tag)
     };
-    if (tag === "VIDEO")
-      description.media = {src: element.currentSrc || "", w: element.videoWidth || 0, h: element.videoHeight || 0};
+    if (tag === "VIDEO") {
+      var style = getComputedStyle(element);
+      description.media = {src: element.currentSrc || "", w: element.videoWidth || 0, h: element.videoHeight || 0,
+                           fit: style.objectFit || "contain", pos: objectPosition(style.objectPosition || "")};
+    }
     return description;
+  }
+
+  // object-position's computed value as [x %, x px, y %, y px]: two
+  // positions ("50% 50%", "calc(100% - 30px) 10px") or keywords with
+  // offsets ("right 10px bottom 20px"); centred when it cannot be read.
+  function objectPosition(value) {
+    var keywords = {left: ["x", 0], right: ["x", 100], top: ["y", 0], bottom: ["y", 100], center: ["", 50]};
+    var tokens = value.trim().match(/calc\([^)]*\)|\S+/g) || [];
+    var axes = {x: [50, 0], y: [50, 0]};
+    var length = function (token) {
+      var sum = /^calc\((-?[0-9.]+)% ([+-]) ([0-9.]+)px\)$/.exec(token);
+      if (sum && isFinite(parseFloat(sum[1])) && isFinite(parseFloat(sum[3])))
+        return [parseFloat(sum[1]), (sum[2] === "-" ? -1 : 1) * parseFloat(sum[3])];
+      var match = /^(-?[0-9.]+(?:e-?[0-9]+)?)(%|px)$/.exec(token);
+      if (!match || !isFinite(parseFloat(match[1])))
+        return null;
+      return match[2] === "%" ? [parseFloat(match[1]), 0] : [0, parseFloat(match[1])];
+    };
+    var centred = [50, 0, 50, 0];
+    if (tokens.length === 2) {
+      var first = keywords[tokens[0]] ? null : length(tokens[0]);
+      var second = keywords[tokens[1]] ? null : length(tokens[1]);
+      var swap = (keywords[tokens[0]] && keywords[tokens[0]][0] === "y") ||
+          (keywords[tokens[1]] && keywords[tokens[1]][0] === "x");
+      var one = first || (keywords[tokens[0]] ? [keywords[tokens[0]][1], 0] : null);
+      var two = second || (keywords[tokens[1]] ? [keywords[tokens[1]][1], 0] : null);
+      if (!one || !two)
+        return centred;
+      axes = swap ? {x: two, y: one} : {x: one, y: two};
+    } else if (tokens.length === 4 || tokens.length === 3) {
+      var index = 0;
+      for (var n = 0; n < 2 && index < tokens.length; n++) {
+        var keyword = keywords[tokens[index]];
+        if (!keyword || !keyword[0])
+          return centred;
+        var offset = index + 1 < tokens.length ? length(tokens[index + 1]) : null;
+        var side = keyword[1] === 100 ? -1 : 1;
+        axes[keyword[0]] = offset ? [keyword[1] + side * offset[0], side * offset[1]] : [keyword[1], 0];
+        index += offset ? 2 : 1;
+      }
+    } else {
+      return centred;
+    }
+    return [axes.x[0], axes.x[1], axes.y[0], axes.y[1]];
   }
 
   // What a VIDEO plays and its natural size change without any mutation.

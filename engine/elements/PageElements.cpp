@@ -3,6 +3,7 @@
 #include "ElementCapture.h"
 #include "ElementScript.h"
 #include "PageView.h"
+#include "VideoBox.h"
 #include "VideoRings.h"
 
 #include <algorithm>
@@ -489,20 +490,23 @@ void PageElements::Untap(PageElement& element)
     CaptureSoon();
 }
 
-// The frame fills the element as the page would show it by default (the
-// whole frame, centred, its shape kept, black around it), with what the
-// page paints over the video laid over it. A frame of the element's size
-// with nothing over it goes to the sink from the ring as it lies; another
-// is drawn (scaled with cairo's good filter when its size differs) into the
-// tap's picture first.
+// The frame is placed in the element as the page places it (its
+// `object-fit` and `object-position`; black where it does not cover the
+// box), with what the page paints over the video laid over it. A frame that
+// fills the element as it lies, with nothing over it, goes to the sink from
+// the ring as it lies; another is drawn (scaled once, with cairo's good
+// filter, straight into its place) into the tap's picture first.
 void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView& frame)
 {
     ElementPictureSink* sink = CurrentElementPictureSink();
     const cairo_rectangle_int_t place = element.Rectangle();
     if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0)
         return;
-    const bool sameSize = static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height;
-    if (sameSize && !element.Overlay()) {
+    const PlacedFrame placed =
+        PlaceFrame(element.Description().videoBox, frame.width, frame.height, place.width, place.height);
+    const bool asItLies = static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height &&
+                          placed.x == 0 && placed.y == 0 && placed.width == place.width && placed.height == place.height;
+    if (asItLies && !element.Overlay()) {
         const ElementPicture picture = {frame.pixels, place.width, place.height, static_cast<int>(frame.stride), 0, 0};
         sink->ElementRepainted(element, picture);
         return;
@@ -518,17 +522,15 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
                                                                   frame.width, frame.height, frame.stride);
     cairo_t* cr = cairo_create(tapPicture);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (sameSize) {
+    if (asItLies) {
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_paint(cr);
     } else {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        const double scale = std::min(static_cast<double>(place.width) / frame.width,
-                                      static_cast<double>(place.height) / frame.height);
         cairo_save(cr);
-        cairo_translate(cr, (place.width - frame.width * scale) / 2, (place.height - frame.height * scale) / 2);
-        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, placed.x, placed.y);
+        cairo_scale(cr, placed.width / frame.width, placed.height / frame.height);
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_rectangle(cr, 0, 0, frame.width, frame.height);

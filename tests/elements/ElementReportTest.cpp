@@ -47,6 +47,19 @@ TEST(ElementReport, AWellFormedReportIsTakenWhole)
     EXPECT_EQ(video->changed.at(0).mediaSource, "http://a/v.webm");
     EXPECT_EQ(video->changed.at(0).mediaWidth, 640);
     EXPECT_EQ(video->changed.at(0).mediaHeight, 360);
+    EXPECT_EQ(video->changed.at(0).videoBox.fit, OSGK::Impl::ObjectFit::Contain) << "no fit: contain, centred";
+    EXPECT_EQ(video->changed.at(0).videoBox.x.percent, 50);
+
+    const std::optional<ElementReport> fitted = ParseElementReport(
+        Report(R"({"id":2,"tag":"VIDEO","x":0,"y":0,"w":64,"h":36,"visible":true,"z":0,"attributes":[],"children":[],)"
+               R"("media":{"src":"v","w":640,"h":360,"fit":"cover","pos":[100,-30,0,12.5]}})"));
+    ASSERT_TRUE(fitted);
+    const OSGK::Impl::VideoBox& box = fitted->changed.at(0).videoBox;
+    EXPECT_EQ(box.fit, OSGK::Impl::ObjectFit::Cover);
+    EXPECT_EQ(box.x.percent, 100);
+    EXPECT_EQ(box.x.pixels, -30);
+    EXPECT_EQ(box.y.percent, 0);
+    EXPECT_EQ(box.y.pixels, 12.5);
 
     const std::optional<ElementReport> gone = ParseElementReport(R"({"frame":"f1","gone":true})");
     ASSERT_TRUE(gone);
@@ -103,6 +116,11 @@ TEST(ElementReport, AnythingElseIsDropped)
         {"an attribute value that is not text", with("[\"data\",\"m.swf\"]", "[\"data\",3]")},
         {"a media that is not an object", with("\"z\":-2,", "\"z\":-2,\"media\":\"v.webm\",")},
         {"a media size that is negative", with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":-1,\"h\":1},")},
+        {"a fit that is not text", with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"fit\":1},")},
+        {"a position of three numbers",
+         with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"pos\":[1,2,3]},")},
+        {"a position beyond any page",
+         with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"pos\":[1,1e12,3,4]},")},
         {"children missing", with(",\"children\":[[\"SRC\",\"p.swf\"]]", "")},
         {"a member nested a million deep",
          R"({"frame":"f","changed":[],"removed":[],"x":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}"},
