@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace OSGK {
 namespace Impl {
@@ -20,6 +22,22 @@ void AddToVariable(const char* name, const std::string& value, const char* separ
     const char* old = g_getenv(name);
     const std::string joined = old && *old ? value + separator + old : value;
     g_setenv(name, joined.c_str(), TRUE);
+}
+
+// A new owner-only folder for the rings under $XDG_RUNTIME_DIR (a memory
+// file system of this user's), else /tmp; "" when none can be made.
+std::string MakeRingFolder()
+{
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    const bool useRuntime = runtime && g_path_is_absolute(runtime) && g_file_test(runtime, G_FILE_TEST_IS_DIR);
+    std::string folder = std::string(useRuntime ? runtime : "/tmp") + "/kestu-tap-XXXXXX";
+    // mkdtemp makes the folder 0700 and fails rather than reuse an existing
+    // name, a link included.
+    if (!mkdtemp(&folder[0])) {
+        std::fprintf(stderr, "videotap: no folder for the frame rings: %s: %s\n", folder.c_str(), g_strerror(errno));
+        return std::string();
+    }
+    return folder;
 }
 
 } // namespace
@@ -38,13 +56,14 @@ bool VideoRings::SetUp()
     gchar* folder = g_build_filename(here, kPluginFolder, nullptr);
     gchar* plugin = g_build_filename(folder, kPluginFile, nullptr);
     const bool present = g_file_test(plugin, G_FILE_TEST_IS_REGULAR);
-    if (present) {
-        // Unique to this process, so that no other player's rings are read
-        // and none of ours is taken by another.
-        base = "kestu-tap-" + std::to_string(getpid()) + "-" + std::to_string(g_random_int());
+    // This process's own, so that no other player's rings are read and none
+    // of ours is taken by another.
+    if (present)
+        base = MakeRingFolder();
+    if (!base.empty()) {
         AddToVariable("GST_PLUGIN_PATH", folder, G_SEARCHPATH_SEPARATOR_S);
         AddToVariable("GST_TRACERS", "kestuvideotap", ";");
-        g_setenv("KESTU_VIDEOTAP_NAME", base.c_str(), TRUE);
+        g_setenv("KESTU_VIDEOTAP_FOLDER", base.c_str(), TRUE);
         // A tapped video is hidden from the page's painting; without this
         // the engine suspends a hidden muted video.
         g_setenv("WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS", "1", TRUE);
@@ -52,14 +71,16 @@ bool VideoRings::SetUp()
     g_free(plugin);
     g_free(folder);
     g_free(here);
-    return present;
+    return !base.empty();
 }
 
 VideoRings::~VideoRings()
 {
-    if (!base.empty())
-        for (const std::string& name : videotap::ExistingRings(base))
-            videotap::RemoveRing(name);
+    if (base.empty())
+        return;
+    for (const std::string& name : videotap::ExistingRings(base))
+        videotap::RemoveRing(name);
+    rmdir(base.c_str());
 }
 
 void VideoRings::LookForNew()

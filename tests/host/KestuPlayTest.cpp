@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace {
 
 ProgramRun Play(std::vector<std::string> arguments)
@@ -44,6 +46,12 @@ public:
     double Number(const char* name) const { return json_object_get_double_member(summary, name); }
     std::string Text(const char* name) const { return json_object_get_string_member(summary, name); }
     bool IsNull(const char* name) const { return json_object_get_null_member(summary, name); }
+    // "" for a member that is null.
+    std::string TextOrEmpty(const char* name) const
+    {
+        const char* text = json_object_get_string_member(summary, name);
+        return text ? text : "";
+    }
 
 private:
     JsonParser* parser = json_parser_new();
@@ -73,6 +81,7 @@ TEST(KestuPlay, PlaysTheDemoForTheTimeGivenAndSumsUpInJson)
     EXPECT_GT(summary.Int("width"), 0);
     EXPECT_GT(summary.Int("height"), 0);
     EXPECT_GE(summary.Number("close_seconds"), 0.0);
+    EXPECT_EQ(summary.TextOrEmpty("sandbox"), "on") << "the page ran in the engine's sandbox";
 
     const PngFile png = PngFile::Read(snapshot);
     ASSERT_TRUE(png.read);
@@ -141,6 +150,52 @@ TEST(KestuPlay, SaysClearlyWhatIsWrongAndFails)
         const ProgramRun run = Play(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments.back() << "\n" << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments.back() << "\n" << run.err;
+    }
+}
+
+// kestu-play in a mount namespace of its own where the engine's sandbox
+// cannot start: the engine's /usr/bin/bwrap is a program that always fails
+// (an engine that turned the sandbox on regardless would abort the player).
+// The frame rings' folder goes to runtimeFolder. Making the namespace needs
+// root.
+ProgramRun PlayWithoutSandbox(const std::string& setting, const std::string& runtimeFolder)
+{
+    return ProgramRun::Of({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                           "mount --bind /bin/false /usr/bin/bwrap && exec \"$@\"", "sh", "/usr/bin/env",
+                           "KESTU_SANDBOX=" + setting, "XDG_RUNTIME_DIR=" + runtimeFolder, KESTU_PLAY_PROGRAM,
+                           "--no-keys", "--verbose", "--json", "--seconds", "4"});
+}
+
+// require refuses to play: the playback ends at once with the reason, the
+// player does not crash and leaves no files; auto plays unconfined and says
+// so. Either way the summary says what became of the sandbox.
+TEST(KestuPlay, WhereTheSandboxCannotStartTheSettingDecidesAndTheSummarySays)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding bubblewrap in a mount namespace needs root";
+    const struct {
+        const char* setting;
+        const char* summaryStart;
+        const char* end;
+        bool plays;
+    } cases[] = {
+        {"require", "refused to play: /usr/bin/bwrap cannot make its namespaces here", "playback ended", false},
+        {"auto", "off, WARNING: /usr/bin/bwrap cannot make its namespaces here", "time up", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ScratchFolder runtime;
+        const ProgramRun run = PlayWithoutSandbox(c.setting, runtime.Path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const JsonSummary summary(run);
+        ASSERT_TRUE(summary.Parsed()) << run.out << run.err;
+        EXPECT_EQ(summary.TextOrEmpty("sandbox").rfind(c.summaryStart, 0), 0u) << summary.TextOrEmpty("sandbox");
+        EXPECT_NE(run.err.find(std::string("sandbox: ") + c.summaryStart), std::string::npos) << run.err;
+        EXPECT_EQ(summary.Text("end"), c.end);
+        EXPECT_EQ(summary.Int("distinct_frames") >= 2, c.plays) << summary.Int("distinct_frames");
+        for (const char* crash : {"readPIDFromPeer", "Aborted", "Segmentation", "core dumped"})
+            EXPECT_EQ(run.err.find(crash), std::string::npos) << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(runtime.Path())) << "the frame rings' folder is gone";
     }
 }
 
