@@ -1,7 +1,10 @@
 #include "EngineSandbox.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -75,6 +78,53 @@ std::string WhySandboxIsNotPossible()
     return TryBubblewrap();
 }
 
+// The engine shares the folder of GStreamer's registry with its sandbox,
+// writable: by default that is the whole of ~/.cache. The web processes get
+// a registry in a folder of their own there instead, unless the user named
+// one.
+void KeepGStreamerRegistryApart()
+{
+    if (g_getenv("GST_REGISTRY") || g_getenv("GST_REGISTRY_1_0"))
+        return;
+    gchar* folder = g_build_filename(g_get_user_cache_dir(), "kestu-gstreamer", nullptr);
+    if (g_mkdir_with_parents(folder, 0700) == 0) {
+        // One per word size, as GStreamer's own names are per architecture.
+        const std::string name = "registry-" + std::to_string(sizeof(void*) * 8) + ".bin";
+        gchar* registry = g_build_filename(folder, name.c_str(), nullptr);
+        g_setenv("GST_REGISTRY", registry, TRUE);
+        g_free(registry);
+    } else {
+        std::fprintf(stderr, "no folder %s for the web processes' GStreamer registry: %s\n", folder, g_strerror(errno));
+    }
+    g_free(folder);
+}
+
+// The engine describes each sandbox it starts in a folder of its own,
+// "<runtime folder>/.flatpak/webkit-<this process>-<n>/bwrapinfo.json", and
+// never removes them; this process's go at its end.
+class SandboxDescriptionsRemovedAtExit {
+public:
+    ~SandboxDescriptionsRemovedAtExit()
+    {
+        const std::string parent = std::string(g_get_user_runtime_dir()) + "/.flatpak";
+        const std::string prefix = "webkit-" + std::to_string(getpid()) + "-";
+        DIR* folder = opendir(parent.c_str());
+        if (!folder)
+            return;
+        while (const dirent* entry = readdir(folder)) {
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
+                continue;
+            const std::string instance = parent + "/" + entry->d_name;
+            struct stat about {};
+            if (lstat(instance.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid())
+                continue;
+            unlink((instance + "/bwrapinfo.json").c_str());
+            rmdir(instance.c_str());
+        }
+        closedir(folder);
+    }
+};
+
 } // namespace
 
 SandboxChoice ChooseSandbox()
@@ -83,7 +133,7 @@ SandboxChoice ChooseSandbox()
     std::string note;
     choice.setting = ReadSetting(&note);
     if (!note.empty())
-        std::fprintf(stderr, "sandbox: %s\n", note.c_str());
+        std::fprintf(stderr, "%s\n", note.c_str());
     if (choice.setting == SandboxChoice::Setting::Off) {
         choice.report = std::string("sandbox: off (") + kSettingVariable + "=off): " + kUnconfined;
     } else if (const std::string why = WhySandboxIsNotPossible(); why.empty()) {
@@ -105,6 +155,8 @@ void ConfineWebProcesses(WebKitWebContext* context, const SandboxChoice& choice,
 {
     if (!choice.enabled)
         return;
+    KeepGStreamerRegistryApart();
+    static SandboxDescriptionsRemovedAtExit descriptions;
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     for (const std::string& path : readWrite)
         webkit_web_context_add_path_to_sandbox(context, path.c_str(), FALSE);

@@ -6,6 +6,7 @@
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include <unistd.h>
@@ -153,39 +154,47 @@ TEST(KestuPlay, SaysClearlyWhatIsWrongAndFails)
     }
 }
 
-// kestu-play in a mount namespace of its own where the engine's sandbox
-// cannot start: the engine's /usr/bin/bwrap is a program that always fails
-// (an engine that turned the sandbox on regardless would abort the player).
-// The frame rings' folder goes to runtimeFolder. Making the namespace needs
+// kestu-play playing the demo, its frame rings' folder and the engine's
+// sandbox descriptions going to runtimeFolder. Where the sandbox is made
+// impossible, kestu-play runs in a mount namespace of its own whose
+// /usr/bin/bwrap, the engine's, is a program that always fails (an engine
+// that turned the sandbox on regardless would abort the player); that needs
 // root.
-ProgramRun PlayWithoutSandbox(const std::string& setting, const std::string& runtimeFolder)
+ProgramRun PlayWithSandbox(const std::string& setting, bool possible, const std::string& runtimeFolder)
 {
-    return ProgramRun::Of({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                           "mount --bind /bin/false /usr/bin/bwrap && exec \"$@\"", "sh", "/usr/bin/env",
-                           "KESTU_SANDBOX=" + setting, "XDG_RUNTIME_DIR=" + runtimeFolder, KESTU_PLAY_PROGRAM,
-                           "--no-keys", "--verbose", "--json", "--seconds", "4"});
+    std::vector<std::string> command = {"/usr/bin/env", "KESTU_SANDBOX=" + setting, "XDG_RUNTIME_DIR=" + runtimeFolder,
+                                        KESTU_PLAY_PROGRAM, "--no-keys", "--verbose", "--json", "--seconds", "4"};
+    if (!possible)
+        command.insert(command.begin(), {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                         "mount --bind /bin/false /usr/bin/bwrap && exec \"$@\"", "sh"});
+    return ProgramRun::Of(command);
 }
 
-// require refuses to play: the playback ends at once with the reason, the
-// player does not crash and leaves no files; auto plays unconfined and says
-// so. Either way the summary says what became of the sandbox.
-TEST(KestuPlay, WhereTheSandboxCannotStartTheSettingDecidesAndTheSummarySays)
+// Where the sandbox can start it is used. Where it cannot, require refuses
+// to play: the playback ends at once with the reason and the player does not
+// crash; auto plays unconfined and says so. Either way the summary says what
+// became of the sandbox, and nothing of the player's is left.
+TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummarySays)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "hiding bubblewrap in a mount namespace needs root";
     const struct {
         const char* setting;
+        bool possible;
         const char* summaryStart;
         const char* end;
         bool plays;
     } cases[] = {
-        {"require", "refused to play: /usr/bin/bwrap cannot make its namespaces here", "playback ended", false},
-        {"auto", "off, WARNING: /usr/bin/bwrap cannot make its namespaces here", "time up", true},
+        {"auto", true, "on", "time up", true},
+        {"require", false, "refused to play: /usr/bin/bwrap cannot make its namespaces here", "playback ended", false},
+        {"auto", false, "off, WARNING: /usr/bin/bwrap cannot make its namespaces here", "time up", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(std::string(c.setting) + (c.possible ? "" : ", no sandbox possible"));
+        if (!c.possible && geteuid() != 0) {
+            std::printf("skipped: hiding bubblewrap in a mount namespace needs root\n");
+            continue;
+        }
         ScratchFolder runtime;
-        const ProgramRun run = PlayWithoutSandbox(c.setting, runtime.Path());
+        const ProgramRun run = PlayWithSandbox(c.setting, c.possible, runtime.Path());
         ASSERT_EQ(run.status, 0) << run.err;
         const JsonSummary summary(run);
         ASSERT_TRUE(summary.Parsed()) << run.out << run.err;
@@ -195,7 +204,11 @@ TEST(KestuPlay, WhereTheSandboxCannotStartTheSettingDecidesAndTheSummarySays)
         EXPECT_EQ(summary.Int("distinct_frames") >= 2, c.plays) << summary.Int("distinct_frames");
         for (const char* crash : {"readPIDFromPeer", "Aborted", "Segmentation", "core dumped"})
             EXPECT_EQ(run.err.find(crash), std::string::npos) << run.err;
-        EXPECT_TRUE(std::filesystem::is_empty(runtime.Path())) << "the frame rings' folder is gone";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name.rfind("kestu-tap-", 0), 0u) << entry.path() << " is left";
+            EXPECT_NE(name.rfind("webkit-", 0), 0u) << entry.path() << " is left";
+        }
     }
 }
 

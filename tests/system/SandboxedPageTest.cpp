@@ -86,8 +86,12 @@ protected:
 
 TEST_F(SandboxedPage, TheWebProcessSeesNothingOfTheUsersOrThePlayersFiles)
 {
-    const ProbeFile inHome(g_get_home_dir(), ""), inRunDirectory(KESTU_TEST_RUN_DIR, "");
+    // ~/.cache too: the engine would share GStreamer's registry folder,
+    // which is that by default.
+    const ProbeFile inHome(g_get_home_dir(), ""), inCache(g_get_user_cache_dir(), ""),
+        inRunDirectory(KESTU_TEST_RUN_DIR, "");
     ASSERT_FALSE(inHome.path.empty());
+    ASSERT_FALSE(inCache.path.empty());
     ASSERT_FALSE(inRunDirectory.path.empty());
     ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters("<html><body>page</body></html>", "")));
     const std::vector<pid_t> processes = WaitForPageProcesses(host);
@@ -95,7 +99,8 @@ TEST_F(SandboxedPage, TheWebProcessSeesNothingOfTheUsersOrThePlayersFiles)
 
     const pid_t player = host.Client()->GetPlayerPid();
     const std::string cookieJar = "/tmp/ks-fw-cookie-" + std::to_string(player) + ".dmp";
-    const std::string seen[] = {inHome.path, inRunDirectory.path, cookieJar, site.FileUrl("page.html").substr(7)};
+    const std::string seen[] = {inHome.path, inCache.path, inRunDirectory.path, cookieJar,
+                                site.FileUrl("page.html").substr(7)};
     for (const std::string& path : seen)
         ASSERT_TRUE(Exists(path)) << path << " is there outside the sandbox";
     for (const pid_t process : processes) {
