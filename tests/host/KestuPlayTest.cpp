@@ -170,7 +170,8 @@ ProgramRun PlayWithSandbox(const std::string& setting, bool possible, const std:
     return ProgramRun::Of(command);
 }
 
-// Where the sandbox can start it is used. Where it cannot, require refuses
+// Where the sandbox can start it is used (a setting that is none of the
+// three is taken as the strictest, and said to be). Where it cannot, require refuses
 // to play: the playback ends at once with the reason and the player does not
 // crash; auto plays unconfined and says so. Either way the summary says what
 // became of the sandbox, and nothing of the player's is left.
@@ -182,10 +183,12 @@ TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummar
         const char* summaryStart;
         const char* end;
         bool plays;
+        const char* alsoSays;
     } cases[] = {
-        {"auto", true, "on", "time up", true},
-        {"require", false, "refused to play: /usr/bin/bwrap cannot make its namespaces here", "playback ended", false},
-        {"auto", false, "off, WARNING: /usr/bin/bwrap cannot make its namespaces here", "time up", true},
+        {"auto", true, "on", "time up", true, ""},
+        {"sometimes", true, "on", "time up", true, "KESTU_SANDBOX=sometimes is not require, auto or off; taken as require"},
+        {"require", false, "refused to play: /usr/bin/bwrap cannot make its namespaces here", "playback ended", false, ""},
+        {"auto", false, "off, WARNING: /usr/bin/bwrap cannot make its namespaces here", "time up", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + (c.possible ? "" : ", no sandbox possible"));
@@ -200,6 +203,7 @@ TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummar
         ASSERT_TRUE(summary.Parsed()) << run.out << run.err;
         EXPECT_EQ(summary.TextOrEmpty("sandbox").rfind(c.summaryStart, 0), 0u) << summary.TextOrEmpty("sandbox");
         EXPECT_NE(run.err.find(std::string("sandbox: ") + c.summaryStart), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.alsoSays), std::string::npos) << run.err;
         EXPECT_EQ(summary.Text("end"), c.end);
         EXPECT_EQ(summary.Int("distinct_frames") >= 2, c.plays) << summary.Int("distinct_frames");
         for (const char* crash : {"readPIDFromPeer", "Aborted", "Segmentation", "core dumped"})
