@@ -1,12 +1,16 @@
 #include "VideoRings.h"
 
+#include <dirent.h>
 #include <glib.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace OSGK {
 namespace Impl {
@@ -24,13 +28,54 @@ void AddToVariable(const char* name, const std::string& value, const char* separ
     g_setenv(name, joined.c_str(), TRUE);
 }
 
-// A new owner-only folder for the rings under $XDG_RUNTIME_DIR (a memory
-// file system of this user's), else /tmp; "" when none can be made.
-std::string MakeRingFolder()
+constexpr const char* kFolderPrefix = "kestu-tap-";
+
+// Where ring folders are made: $XDG_RUNTIME_DIR (a memory file system of
+// this user's) when it is set, else /tmp.
+std::string RingFolderParent()
 {
     const char* runtime = g_getenv("XDG_RUNTIME_DIR");
     const bool useRuntime = runtime && g_path_is_absolute(runtime) && g_file_test(runtime, G_FILE_TEST_IS_DIR);
-    std::string folder = std::string(useRuntime ? runtime : "/tmp") + "/kestu-tap-XXXXXX";
+    return useRuntime ? runtime : "/tmp";
+}
+
+// Removes the ring folders, "kestu-tap-<process>-XXXXXX", of this user's
+// players that ended without removing theirs (killed, or ended at once
+// after their host had gone): owner-only folders that are no links, whose
+// process no longer exists. Only their rings are removed, then the folder if
+// that leaves it empty.
+void RemoveStaleRingFolders(const std::string& parent)
+{
+    DIR* folder = opendir(parent.c_str());
+    if (!folder)
+        return;
+    const size_t prefixLength = std::strlen(kFolderPrefix);
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, kFolderPrefix, prefixLength) != 0)
+            continue;
+        char* end = nullptr;
+        const long process = std::strtol(entry->d_name + prefixLength, &end, 10);
+        if (process <= 0 || *end != '-' || kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string stale = parent + "/" + entry->d_name;
+        struct stat about {};
+        if (lstat(stale.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid() ||
+            (about.st_mode & 077) != 0)
+            continue;
+        for (const std::string& name : videotap::ExistingRings(stale))
+            videotap::RemoveRing(name);
+        rmdir(stale.c_str());
+    }
+    closedir(folder);
+}
+
+// A new owner-only folder for this process's rings; "" when none can be
+// made.
+std::string MakeRingFolder()
+{
+    const std::string parent = RingFolderParent();
+    RemoveStaleRingFolders(parent);
+    std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
     // mkdtemp makes the folder 0700 and fails rather than reuse an existing
     // name, a link included.
     if (!mkdtemp(&folder[0])) {

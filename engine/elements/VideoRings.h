@@ -17,7 +17,9 @@ namespace Impl {
 // working directory (the player's engine directory); otherwise no ring ever
 // appears and every element is captured from the page. The rings are files
 // of a folder made for this process alone (owner-only, made exclusively
-// under $XDG_RUNTIME_DIR, else /tmp), removed with its rings at the end.
+// under $XDG_RUNTIME_DIR, else /tmp, named after the process), removed with
+// its rings at the end; the folders of players that ended without removing
+// theirs are removed when the next one starts.
 //
 // A ring is opened as soon as it is seen and its name removed at once: a web
 // process often ends without running its exit handlers, and the mapping
