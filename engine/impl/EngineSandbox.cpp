@@ -1,11 +1,13 @@
 #include "EngineSandbox.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace OSGK {
@@ -100,28 +102,44 @@ void KeepGStreamerRegistryApart()
 }
 
 // The engine describes each sandbox it starts in a folder of its own,
-// "<runtime folder>/.flatpak/webkit-<this process>-<n>/bwrapinfo.json", and
-// never removes them; this process's go at its end.
-class SandboxDescriptionsRemovedAtExit {
+// "<runtime folder>/.flatpak/webkit-<its process>-<n>/bwrapinfo.json", and
+// never removes them. Removes those of the processes `whose` picks.
+template <typename Whose>
+void RemoveSandboxDescriptions(Whose whose)
+{
+    const std::string parent = std::string(g_get_user_runtime_dir()) + "/.flatpak";
+    constexpr const char* kPrefix = "webkit-";
+    DIR* folder = opendir(parent.c_str());
+    if (!folder)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        if (std::strncmp(entry->d_name, kPrefix, std::strlen(kPrefix)) != 0)
+            continue;
+        const long process = std::strtol(entry->d_name + std::strlen(kPrefix), &end, 10);
+        if (process <= 0 || *end != '-' || !whose(static_cast<pid_t>(process)))
+            continue;
+        const std::string instance = parent + "/" + entry->d_name;
+        struct stat about {};
+        if (lstat(instance.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid())
+            continue;
+        unlink((instance + "/bwrapinfo.json").c_str());
+        rmdir(instance.c_str());
+    }
+    closedir(folder);
+}
+
+// This process's descriptions go at its end; those of engines that ended
+// without removing theirs (killed, or ended at once) when the next starts.
+class SandboxDescriptionsRemoved {
 public:
-    ~SandboxDescriptionsRemovedAtExit()
+    SandboxDescriptionsRemoved()
     {
-        const std::string parent = std::string(g_get_user_runtime_dir()) + "/.flatpak";
-        const std::string prefix = "webkit-" + std::to_string(getpid()) + "-";
-        DIR* folder = opendir(parent.c_str());
-        if (!folder)
-            return;
-        while (const dirent* entry = readdir(folder)) {
-            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
-                continue;
-            const std::string instance = parent + "/" + entry->d_name;
-            struct stat about {};
-            if (lstat(instance.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid())
-                continue;
-            unlink((instance + "/bwrapinfo.json").c_str());
-            rmdir(instance.c_str());
-        }
-        closedir(folder);
+        RemoveSandboxDescriptions([](pid_t process) { return kill(process, 0) != 0 && errno == ESRCH; });
+    }
+    ~SandboxDescriptionsRemoved()
+    {
+        RemoveSandboxDescriptions([](pid_t process) { return process == getpid(); });
     }
 };
 
@@ -156,7 +174,7 @@ void ConfineWebProcesses(WebKitWebContext* context, const SandboxChoice& choice,
     if (!choice.enabled)
         return;
     KeepGStreamerRegistryApart();
-    static SandboxDescriptionsRemovedAtExit descriptions;
+    static SandboxDescriptionsRemoved descriptions;
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     for (const std::string& path : readWrite)
         webkit_web_context_add_path_to_sandbox(context, path.c_str(), FALSE);

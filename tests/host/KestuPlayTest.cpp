@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <fstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -174,7 +176,9 @@ ProgramRun PlayWithSandbox(const std::string& setting, bool possible, const std:
 // three is taken as the strictest, and said to be). Where it cannot, require refuses
 // to play: the playback ends at once with the reason and the player does not
 // crash; auto plays unconfined and says so. Either way the summary says what
-// became of the sandbox, and nothing of the player's is left.
+// became of the sandbox, and nothing of the player's is left; with the
+// sandbox on, neither are the engine's descriptions of the sandboxes of a
+// player that is gone.
 TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummarySays)
 {
     const struct {
@@ -197,6 +201,14 @@ TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummar
             continue;
         }
         ScratchFolder runtime;
+        // What the engine left of the sandboxes of a player that is gone.
+        const pid_t gone = fork();
+        if (gone == 0)
+            _exit(0);
+        waitpid(gone, nullptr, 0);
+        const std::string left = runtime.Path() + "/.flatpak/webkit-" + std::to_string(gone) + "-4";
+        std::filesystem::create_directories(left);
+        std::ofstream(left + "/bwrapinfo.json") << "{}";
         const ProgramRun run = PlayWithSandbox(c.setting, c.possible, runtime.Path());
         ASSERT_EQ(run.status, 0) << run.err;
         const JsonSummary summary(run);
@@ -211,7 +223,8 @@ TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummar
         for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime.Path())) {
             const std::string name = entry.path().filename().string();
             EXPECT_NE(name.rfind("kestu-tap-", 0), 0u) << entry.path() << " is left";
-            EXPECT_NE(name.rfind("webkit-", 0), 0u) << entry.path() << " is left";
+            if (c.possible)
+                EXPECT_NE(name.rfind("webkit-", 0), 0u) << entry.path() << " is left";
         }
     }
 }
