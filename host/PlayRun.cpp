@@ -222,6 +222,7 @@ void PlayRun::Finish(const std::string& end)
     summary.height = stats.Height() ? stats.Height() : session.Listener().Height();
     summary.playedSeconds = played;
     summary.closeSeconds = closeSeconds;
+    summary.sandbox = diagnostics.Sandbox();
     if (frameWriter) {
         frameWriter->Finish();
         summary.framesWritten = frameWriter->Written();

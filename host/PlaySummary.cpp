@@ -13,11 +13,12 @@ std::string Format(const char* format, double value)
     return text;
 }
 
+// Long values (a player's message) are kept whole.
 std::string Row(const char* name, const std::string& value)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "  %-22s %s\n", name, value.c_str());
-    return text;
+    char label[64];
+    std::snprintf(label, sizeof label, "  %-22s ", name);
+    return label + value + "\n";
 }
 
 } // namespace
@@ -38,6 +39,7 @@ std::string PlaySummary::Text() const
     text += Row("close", Format("%.3f s", closeSeconds));
     if (framesWritten >= 0)
         text += Row("frames written", std::to_string(framesWritten) + " (dropped " + std::to_string(framesDropped) + ")");
+    text += Row("sandbox", sandbox.empty() ? "not reported" : sandbox);
     return text;
 }
 
@@ -72,6 +74,11 @@ std::string PlaySummary::Json() const
         member("frames_written"), json_builder_add_int_value(builder, framesWritten);
         member("frames_dropped"), json_builder_add_int_value(builder, framesDropped);
     }
+    member("sandbox");
+    if (sandbox.empty())
+        json_builder_add_null_value(builder);
+    else
+        json_builder_add_string_value(builder, sandbox.c_str());
     json_builder_end_object(builder);
     json_builder_end_object(builder);
     JsonNode* root = json_builder_get_root(builder);

@@ -18,6 +18,7 @@ struct PlaySummary {
     double closeSeconds = 0;
     long framesWritten = -1;        // -1: no --frames
     long framesDropped = 0;
+    std::string sandbox;            // as the player said it; "" when it did not
 
     std::string Text() const;
     // One line of JSON: {"summary": {...}}.

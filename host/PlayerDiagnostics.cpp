@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace {
 
 // What the player writes about the scripts it loads and about its start.
 constexpr const char* kStartLine = "START PLAYBACK";
+constexpr const char* kSandboxPrefix = "sandbox: ";
 constexpr const char* kEvaluated = "successfully evaluated script from ";
 constexpr const char* kFailures[] = {"failed to compile <", "error executing script ", "cannot decipher script <"};
 
@@ -98,6 +101,12 @@ std::deque<std::string> PlayerDiagnostics::LastLines()
     return lastLines;
 }
 
+std::string PlayerDiagnostics::Sandbox()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return sandbox;
+}
+
 void PlayerDiagnostics::Read()
 {
     std::string pending;
@@ -131,6 +140,8 @@ void PlayerDiagnostics::Take(const std::string& line)
         startSeen = true;
         return;
     }
+    if (StartsWith(line, kSandboxPrefix))
+        sandbox = line.substr(std::strlen(kSandboxPrefix));
     if (watched.empty() || startSeen)
         return;
     if (NamesAddress(line, kEvaluated, watched))

@@ -10,7 +10,8 @@
 // the host. This sends the host's standard error into a pipe read on a
 // thread of its own: the lines are passed on (or only kept, the last few,
 // for when something goes wrong), and the outcome of loading the control
-// script the host named is read from them. The host's own messages go to
+// script the host named and the state of the page engine's sandbox are read
+// from them. The host's own messages go to
 // Own(), the original standard error.
 class PlayerDiagnostics {
 public:
@@ -33,6 +34,9 @@ public:
     bool ScriptOutcomeKnown(std::string* failure);
 
     std::deque<std::string> LastLines();
+    // What the player said of its page engine's sandbox ("on", "off: ..."),
+    // "" before it said anything.
+    std::string Sandbox();
 
 private:
     void Read();
@@ -54,4 +58,5 @@ private:
     bool startSeen = false;
     bool scriptEvaluated = false;
     std::string scriptFailure;
+    std::string sandbox;
 };

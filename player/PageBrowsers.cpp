@@ -56,20 +56,21 @@ PageBrowsers::~PageBrowsers()
     OSGK::SetElementPictureSink(nullptr);
 }
 
-void PageBrowsers::Start(int width, int height, bool keepProfile, PageMemoryCeiling::OnExceeded onMemoryExceeded)
+bool PageBrowsers::Start(int width, int height, bool keepProfile, PageMemoryCeiling::OnExceeded onMemoryExceeded)
 {
     mainThread.Check();
     if (PageEngineTurnedOffByTestLibrary())
-        return;
+        return true;
     QuietAudioSinksWithoutSoundOutput();
     KeepInterposerFromEngineProcesses();
     const char* cacheFolder = std::getenv("KESTU_CACHE_FOLDER");
     if (!pageEngine.Start(cacheFolder && keepProfile ? cacheFolder : ""))
-        return;
+        return false;
     pageEngine.WatchPageMemory(std::move(onMemoryExceeded));
     OSGK::SetElementListener(&elementWindows);
     OSGK::SetElementPictureSink(&elementWindows);
     mainBrowser = pageEngine.NewBrowser(width, height);
+    return true;
 }
 
 void PageBrowsers::StartPreloader(int width, int height)

@@ -27,8 +27,9 @@ public:
     // Starts the engine, the element windows and the main browser of
     // width × height; the engine keeps its profile in KESTU_CACHE_FOLDER
     // unless keepProfile is false. A web process above the memory ceiling
-    // calls onMemoryExceeded with the reason.
-    void Start(int width, int height, bool keepProfile, PageMemoryCeiling::OnExceeded onMemoryExceeded);
+    // calls onMemoryExceeded with the reason. False when the engine did not
+    // start (for instance refusing to run its pages outside its sandbox).
+    bool Start(int width, int height, bool keepProfile, PageMemoryCeiling::OnExceeded onMemoryExceeded);
     void StartPreloader(int width, int height);
     // Cookies into the page: those of importedJar (none for "") first, then
     // those of the player's own jar.

@@ -1,6 +1,7 @@
 #include "PageMemoryCeiling.h"
 
-#include <dirent.h>
+#include "WebProcesses.h"
+
 #include <signal.h>
 #include <sys/pidfd.h>
 #include <unistd.h>
@@ -15,27 +16,6 @@ namespace {
 
 constexpr long kDefaultCeilingMiB = 1024;
 constexpr guint kCheckEverySeconds = 1;
-// The engine's web processes as /proc names them (truncated to 15 characters).
-constexpr const char* kWebProcessName = "WebKitWebProces";
-
-// The parent of pid when its command name is the web process's; 0 otherwise.
-pid_t ParentOfWebProcess(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return 0;
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos ||
-        line.compare(open + 1, close - open - 1, kWebProcessName) != 0)
-        return 0;
-    char state = 0;
-    int parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2 || state == 'Z')
-        return 0;
-    return parent;
-}
-
 // Anonymous resident memory and swap of pid in MiB; -1 when it cannot be read.
 double PrivateMiB(pid_t pid)
 {
@@ -56,7 +36,7 @@ bool EndWebProcess(pid_t pid)
     const int handle = pidfd_open(pid, 0);
     if (handle < 0)
         return false;
-    const bool ended = ParentOfWebProcess(pid) == getpid() && pidfd_send_signal(handle, SIGKILL, nullptr, 0) == 0;
+    const bool ended = IsWebProcessOf(pid, getpid()) && pidfd_send_signal(handle, SIGKILL, nullptr, 0) == 0;
     close(handle);
     return ended;
 }
@@ -108,12 +88,7 @@ gboolean PageMemoryCeiling::CheckCallback(gpointer data)
 
 void PageMemoryCeiling::Check()
 {
-    const pid_t self = getpid();
-    DIR* proc = opendir("/proc");
-    for (dirent* entry; proc && (entry = readdir(proc));) {
-        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-        if (pid <= 0 || ParentOfWebProcess(pid) != self)
-            continue;
+    for (const pid_t pid : WebProcessesOf(getpid())) {
         const double held = PrivateMiB(pid);
         if (held <= static_cast<double>(ceilingMiB))
             continue;
@@ -124,11 +99,8 @@ void PageMemoryCeiling::Check()
                       "(KESTU_PAGE_MEMORY_LIMIT_MB); it was ended and the playback ends",
                       held, ceilingMiB);
         Stop();
-        closedir(proc);
         if (onExceeded)
             onExceeded(message);
         return;
     }
-    if (proc)
-        closedir(proc);
 }

@@ -60,11 +60,18 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     ReadBrowserSettings();
     EnterEngineDirectory();
     const bool keepProfile = !scriptHost.GetBoolKestuProp("disableProfile", false);
-    browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, keepProfile,
-                   [this](const std::string& reason) {
-                       std::fprintf(stderr, "%s\n", reason.c_str());
-                       SignalQuit();
-                   });
+    const bool engineStarted = browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, keepProfile,
+                                              [this](const std::string& reason) {
+                                                  std::fprintf(stderr, "%s\n", reason.c_str());
+                                                  SignalQuit();
+                                              });
+    // Its reason is on the standard error already; without pages there is
+    // nothing to play.
+    if (!engineStarted) {
+        std::fprintf(stderr, "no page engine: the playback ends\n");
+        SignalQuit();
+        return;
+    }
     MarkTimeline("engine and page view made");
     CreateMainWindow();
     pageSettings.preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", pageSettings.preloaderWidth);

@@ -157,6 +157,9 @@ int main()
 {
     g_setenv("GST_PLUGIN_FEATURE_RANK", "alsasink:NONE,pulsesink:NONE,osssink:NONE,oss4sink:NONE,jackaudiosink:NONE",
              FALSE);
+    // The page and its clip are local files, which the engine's sandbox does
+    // not share with the web process; host_bench sandbox measures its cost.
+    g_setenv("KESTU_SANDBOX", "off", FALSE);
     gchar* made = g_dir_make_tmp("engine-bench-XXXXXX", nullptr);
     std::string directory = made;
     g_free(made);

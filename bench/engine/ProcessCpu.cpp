@@ -47,8 +47,22 @@ bool ReadStat(const std::string& pid, ProcessStat& stat)
     return true;
 }
 
-// Calls visit for every process whose parent is parent and whose name
-// begins with childName.
+// Whether process is parent, or a sandbox launcher (bubblewrap, up to two
+// in a row) that parent started: the engine's sandboxed web process is
+// started through them.
+bool IsOrLaunchedBy(long process, pid_t parent)
+{
+    for (int launchers = 0; process != parent; ++launchers) {
+        ProcessStat launcher;
+        if (launchers == 2 || !ReadStat(std::to_string(process), launcher) || launcher.name != "bwrap")
+            return false;
+        process = launcher.parent;
+    }
+    return true;
+}
+
+// Calls visit for every process whose parent is parent (or a sandbox
+// launcher of parent's) and whose name begins with childName.
 void ForEachChild(pid_t parent, const std::string& childName,
                   const std::function<void(pid_t, const ProcessStat&)>& visit)
 {
@@ -59,7 +73,7 @@ void ForEachChild(pid_t parent, const std::string& childName,
         ProcessStat stat;
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || !ReadStat(entry->d_name, stat))
             continue;
-        if (stat.parent == parent && stat.name.rfind(childName, 0) == 0)
+        if (stat.name.rfind(childName, 0) == 0 && IsOrLaunchedBy(stat.parent, parent))
             visit(static_cast<pid_t>(std::atol(entry->d_name)), stat);
     }
     closedir(proc);

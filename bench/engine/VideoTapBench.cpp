@@ -75,10 +75,11 @@ int main(int argc, char** argv)
     PrintFigure(name + ".decode_limit_cpu_per_picture", limit.cpuMsPerFrame, "ms",
                 "demux, decode, scale and convert to BGRx at " + std::string(argv[2]));
 
-    const std::string base = "kestu-tap-bench-" + std::to_string(getpid());
+    // The rings are files of the bench's own folder.
+    const std::string base = folder;
     g_setenv("GST_PLUGIN_PATH", KESTU_VIDEOTAP_PLUGIN_DIR, TRUE);
     g_setenv("GST_TRACERS", "kestuvideotap", TRUE);
-    g_setenv("KESTU_VIDEOTAP_NAME", base.c_str(), TRUE);
+    g_setenv("KESTU_VIDEOTAP_FOLDER", base.c_str(), TRUE);
     g_setenv("WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS", "1", TRUE);
     gtk_init(&argc, &argv);
     const std::string page = folder + "/index.html";

@@ -35,6 +35,13 @@
 //   host_bench memory SECONDS
 //                           resident memory of the player and of its web
 //                           processes after that much playback
+//   host_bench sandbox SECONDS
+//                           the engine's sandbox off, then on, in one run:
+//                           time from FlashOpen to the first frame and to
+//                           the first video picture, and the memory of the
+//                           player and of everything below it (the sandbox's
+//                           launchers included) after that much playback;
+//                           with the load average at the start
 //
 // Each prints FIGURE lines (bench/support/Figures.h); scripts/run-bench runs
 // it several times and prints min/median/max. Nothing is judged.
@@ -820,6 +827,53 @@ int Memory(double seconds)
     return 0;
 }
 
+// The first figure of /proc/loadavg; -1 when it cannot be read.
+double LoadAverage()
+{
+    double load = -1;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+int Sandbox(double seconds)
+{
+    BenchSite site(30, false);
+    if (!site.Ready() || !site.HasClip())
+        return 1;
+    PrintFigure("sandbox.load_average", LoadAverage(), "load", "1-minute load average at the start");
+    // "require": a sandbox that cannot start ends the playback rather than
+    // be measured as on.
+    for (const char* setting : {"off", "require"}) {
+        const std::string name = std::string("sandbox_") + (std::strcmp(setting, "off") == 0 ? "off" : "on");
+        g_setenv("KESTU_SANDBOX", setting, TRUE);
+        CountingHost host;
+        if (!host.Open(site.Page(), site.Script()))
+            return 1;
+        if (!host.UpdateUntil([&] { return host.firstPicture >= 0 || host.session.Listener().Ended(); }, 60) ||
+            host.firstPicture < 0) {
+            std::printf("%s: no video picture reached the host within 60 s\n", name.c_str());
+            host.session.Close();
+            continue;
+        }
+        host.UpdateUntil([] { return false; }, seconds);
+        const pid_t player = FindChild("pagehost");
+        const ProcessTreeUse use = MeasureProcessTree(player);
+        double proportional = 0;
+        for (const ProcessMemory& process : MeasureProcessMemory(player))
+            proportional += process.proportionalMiB;
+        host.session.Close();
+        const std::string after = "after " + std::to_string(static_cast<int>(seconds)) + " s";
+        PrintFigure(name + ".open_to_first_frame", host.firstFrame, "s");
+        PrintFigure(name + ".open_to_first_video_picture", host.firstPicture, "s");
+        PrintFigure(name + ".resident_memory.player", use.ownResidentMiB, "MiB", after);
+        PrintFigure(name + ".resident_memory.below_player", use.descendantsResidentMiB, "MiB",
+                    after + ", web processes and sandbox launchers");
+        PrintFigure(name + ".proportional_memory.tree", proportional, "MiB", after + ", PSS of the player and below");
+    }
+    g_unsetenv("KESTU_SANDBOX");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -854,8 +908,9 @@ int main(int argc, char** argv)
         return Copy();
     if (mode == "memory" && argc == 3)
         return Memory(std::atof(argv[2]));
+    if (mode == "sandbox" && argc == 3)
+        return Sandbox(std::atof(argv[2]));
     std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles] | decode FPS WIDTHxHEIGHT | "
-                         "gstsrc FPS SECONDS | startup | firstvideo | close CYCLES | copy | memory SECONDS
-");
+                         "gstsrc FPS SECONDS | startup | firstvideo | close CYCLES | copy | memory SECONDS | sandbox SECONDS\n");
     return 2;
 }

@@ -140,6 +140,9 @@ void Measure(const std::string& runDirectory, const std::string& directory, int 
 int main(int argc, char** argv)
 {
     const std::string runDirectory = argc > 1 ? argv[1] : KESTU_BENCH_RUN_DIR;
+    // The page and its clip are local files, which the engine's sandbox does
+    // not share with the web process; host_bench sandbox measures its cost.
+    g_setenv("KESTU_SANDBOX", "off", FALSE);
     gchar* made = g_dir_make_tmp("page-frames-bench-XXXXXX", nullptr);
     const std::string directory = made;
     g_free(made);

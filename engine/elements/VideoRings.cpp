@@ -1,10 +1,16 @@
 #include "VideoRings.h"
 
+#include <dirent.h>
 #include <glib.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace OSGK {
 namespace Impl {
@@ -20,6 +26,63 @@ void AddToVariable(const char* name, const std::string& value, const char* separ
     const char* old = g_getenv(name);
     const std::string joined = old && *old ? value + separator + old : value;
     g_setenv(name, joined.c_str(), TRUE);
+}
+
+constexpr const char* kFolderPrefix = "kestu-tap-";
+
+// Where ring folders are made: $XDG_RUNTIME_DIR (a memory file system of
+// this user's) when it is set, else /tmp.
+std::string RingFolderParent()
+{
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    const bool useRuntime = runtime && g_path_is_absolute(runtime) && g_file_test(runtime, G_FILE_TEST_IS_DIR);
+    return useRuntime ? runtime : "/tmp";
+}
+
+// Removes the ring folders, "kestu-tap-<process>-XXXXXX", of this user's
+// players that ended without removing theirs (killed, or ended at once
+// after their host had gone): owner-only folders that are no links, whose
+// process no longer exists. Only their rings are removed, then the folder if
+// that leaves it empty.
+void RemoveStaleRingFolders(const std::string& parent)
+{
+    DIR* folder = opendir(parent.c_str());
+    if (!folder)
+        return;
+    const size_t prefixLength = std::strlen(kFolderPrefix);
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, kFolderPrefix, prefixLength) != 0)
+            continue;
+        char* end = nullptr;
+        const long process = std::strtol(entry->d_name + prefixLength, &end, 10);
+        if (process <= 0 || *end != '-' || kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string stale = parent + "/" + entry->d_name;
+        struct stat about {};
+        if (lstat(stale.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid() ||
+            (about.st_mode & 077) != 0)
+            continue;
+        for (const std::string& name : videotap::ExistingRings(stale))
+            videotap::RemoveRing(name);
+        rmdir(stale.c_str());
+    }
+    closedir(folder);
+}
+
+// A new owner-only folder for this process's rings; "" when none can be
+// made.
+std::string MakeRingFolder()
+{
+    const std::string parent = RingFolderParent();
+    RemoveStaleRingFolders(parent);
+    std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
+    // mkdtemp makes the folder 0700 and fails rather than reuse an existing
+    // name, a link included.
+    if (!mkdtemp(&folder[0])) {
+        std::fprintf(stderr, "videotap: no folder for the frame rings: %s: %s\n", folder.c_str(), g_strerror(errno));
+        return std::string();
+    }
+    return folder;
 }
 
 } // namespace
@@ -38,13 +101,14 @@ bool VideoRings::SetUp()
     gchar* folder = g_build_filename(here, kPluginFolder, nullptr);
     gchar* plugin = g_build_filename(folder, kPluginFile, nullptr);
     const bool present = g_file_test(plugin, G_FILE_TEST_IS_REGULAR);
-    if (present) {
-        // Unique to this process, so that no other player's rings are read
-        // and none of ours is taken by another.
-        base = "kestu-tap-" + std::to_string(getpid()) + "-" + std::to_string(g_random_int());
+    // This process's own, so that no other player's rings are read and none
+    // of ours is taken by another.
+    if (present)
+        base = MakeRingFolder();
+    if (!base.empty()) {
         AddToVariable("GST_PLUGIN_PATH", folder, G_SEARCHPATH_SEPARATOR_S);
         AddToVariable("GST_TRACERS", "kestuvideotap", ";");
-        g_setenv("KESTU_VIDEOTAP_NAME", base.c_str(), TRUE);
+        g_setenv("KESTU_VIDEOTAP_FOLDER", base.c_str(), TRUE);
         // A tapped video is hidden from the page's painting; without this
         // the engine suspends a hidden muted video.
         g_setenv("WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS", "1", TRUE);
@@ -52,14 +116,16 @@ bool VideoRings::SetUp()
     g_free(plugin);
     g_free(folder);
     g_free(here);
-    return present;
+    return !base.empty();
 }
 
 VideoRings::~VideoRings()
 {
-    if (!base.empty())
-        for (const std::string& name : videotap::ExistingRings(base))
-            videotap::RemoveRing(name);
+    if (base.empty())
+        return;
+    for (const std::string& name : videotap::ExistingRings(base))
+        videotap::RemoveRing(name);
+    rmdir(base.c_str());
 }
 
 void VideoRings::LookForNew()

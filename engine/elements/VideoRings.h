@@ -25,7 +25,11 @@ struct PlayedMedia {
 // the video's natural size. The tap is set up at the engine's start, before
 // any web process exists, when the tap's plugin lies in "videotap/" of the
 // working directory (the player's engine directory); otherwise no ring ever
-// appears and every element is captured from the page.
+// appears and every element is captured from the page. The rings are files
+// of a folder made for this process alone (owner-only, made exclusively
+// under $XDG_RUNTIME_DIR, else /tmp, named after the process), removed with
+// its rings at the end; the folders of players that ended without removing
+// theirs are removed when the next one starts.
 //
 // A ring is opened as soon as it is seen and its name removed at once: a web
 // process often ends without running its exit handlers, and the mapping
@@ -34,10 +38,13 @@ class VideoRings {
 public:
     static VideoRings& Instance();
 
-    // Sets the web processes' environment for the tap; false when the plugin
-    // is not there. Call before the first web view is made.
+    // Makes the rings' folder and sets the web processes' environment for
+    // the tap; false when the plugin is not there or no folder can be made.
+    // Call before the first web view is made.
     bool SetUp();
     bool IsSetUp() const { return !base.empty(); }
+    // The rings' folder, which the web processes must be able to write.
+    const std::string& Folder() const { return base; }
 
     // Opens the rings that appeared since the last look.
     void LookForNew();

@@ -4,6 +4,7 @@
 #include "EmbeddingOptions.h"
 #include "EnginePreferences.h"
 #include "SoftwareRendering.h"
+#include "EngineSandbox.h"
 #include "VideoRings.h"
 
 #include <gtk/gtk.h>
@@ -52,14 +53,20 @@ OSGK_GeckoResult Embedding::Start(EmbeddingOptions* options)
         return OSGK_ERROR_FAILURE;
     }
     initStage = 1;
+    const SandboxChoice sandbox = ChooseSandbox();
+    if (sandbox.refused)
+        return OSGK_ERROR_FAILURE;
     // Before any web process exists: they inherit the tap's environment.
-    VideoRings::Instance().SetUp();
+    VideoRings& rings = VideoRings::Instance();
+    rings.SetUp();
     KeepGraphicsDriverOutOfThisProcess();
 
     if (options && options->directoryService)
         options->directoryService->CreateProfileDirectories();
     ProfileDirectories profile = ProfileOf(options);
     engine = std::make_unique<EngineContext>(profile.data, profile.cache);
+    ConfineWebProcesses(engine->Context(), sandbox,
+                        rings.IsSetUp() ? std::vector<std::string>{rings.Folder()} : std::vector<std::string>{});
     initStage = 2;
 
     initStage = 3;

@@ -36,6 +36,9 @@ long Futex(const RingHeader* header, int operation, uint32_t value, const timesp
     return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), operation, value, timeout, nullptr, 0);
 }
 
+// Every ring file's name starts so; nothing else of its folder is taken.
+constexpr const char* kRingFilePrefix = "ring-";
+
 } // namespace
 
 uint32_t FormatCode(const char* name)
@@ -53,20 +56,19 @@ std::string RingName(const std::string& base, long process, int index)
 
 std::string RingPrefix(const std::string& base)
 {
-    return "/" + base + "-";
+    return base + "/" + kRingFilePrefix;
 }
 
-// POSIX shared memory lives in /dev/shm on Linux.
 std::vector<std::string> ExistingRings(const std::string& base)
 {
     std::vector<std::string> names;
-    const std::string prefix = RingPrefix(base).substr(1);
-    DIR* folder = opendir("/dev/shm");
+    DIR* folder = opendir(base.c_str());
     if (!folder)
         return names;
+    const size_t prefixLength = std::strlen(kRingFilePrefix);
     while (const dirent* entry = readdir(folder))
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            names.push_back(std::string("/") + entry->d_name);
+        if (std::strncmp(entry->d_name, kRingFilePrefix, prefixLength) == 0)
+            names.push_back(base + "/" + entry->d_name);
     closedir(folder);
     std::sort(names.begin(), names.end());
     return names;
@@ -74,12 +76,12 @@ std::vector<std::string> ExistingRings(const std::string& base)
 
 void RemoveRing(const std::string& name)
 {
-    shm_unlink(name.c_str());
+    unlink(name.c_str());
 }
 
 bool RingWriter::Create(const std::string& ringName, std::string* error)
 {
-    const int fd = shm_open(ringName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = open(ringName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         *error = ringName + ": " + std::strerror(errno);
         return false;
@@ -87,14 +89,14 @@ bool RingWriter::Create(const std::string& ringName, std::string* error)
     if (ftruncate(fd, kRingBytes) != 0) {
         *error = ringName + ": " + std::strerror(errno);
         close(fd);
-        shm_unlink(ringName.c_str());
+        unlink(ringName.c_str());
         return false;
     }
     void* mapped = mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (mapped == MAP_FAILED) {
         *error = ringName + ": " + std::strerror(errno);
-        shm_unlink(ringName.c_str());
+        unlink(ringName.c_str());
         return false;
     }
     base = static_cast<uint8_t*>(mapped);
@@ -114,7 +116,7 @@ RingWriter::~RingWriter()
 {
     if (base) {
         munmap(base, kRingBytes);
-        shm_unlink(name.c_str());
+        unlink(name.c_str());
     }
 }
 
@@ -178,13 +180,14 @@ void RingWriter::SetSource(const std::string& address, const std::string& pipeli
 
 bool RingReader::Open(const std::string& name, std::string* error)
 {
-    const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         *error = name + ": " + std::strerror(errno);
         return false;
     }
     struct stat about {};
-    if (fstat(fd, &about) != 0 || static_cast<size_t>(about.st_size) < kRingBytes || about.st_uid != geteuid()) {
+    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || static_cast<size_t>(about.st_size) < kRingBytes ||
+        about.st_uid != geteuid()) {
         *error = name + ": not a frame ring of this user";
         close(fd);
         return false;

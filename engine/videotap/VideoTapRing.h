@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-// A small ring of decoded video frames in shared memory, written by the
-// tap in the web process and read by the player. Owner-only (0600), made
-// exclusively (never through an existing name), one ring per video sink.
+// A small ring of decoded video frames in a shared file, written by the tap
+// in the web process and read by the player. The files lie in a folder the
+// player makes for its rings alone (the engine's sandbox shares it with the
+// web process; that process's /dev/shm is its own). Owner-only (0600), made
+// exclusively (never through an existing name or a link), one ring per
+// video sink.
 //
 // Each slot is a sequence lock: its sequence is odd while the writer fills
 // it and 2 * n once frame n (counted from 1) is complete; the header's
@@ -74,15 +77,16 @@ constexpr size_t kRingBytes = kSlotsOffset + kSlotCount * kSlotStride;
 
 uint32_t FormatCode(const char* name);
 
-// The name of a ring: the player's base name, the web process's id and the
-// sink's number in that process, "/<base>-<pid>-<n>"; every ring of a base
-// starts with RingPrefix(base).
+// The path of a ring: the player's ring folder, a number the web process
+// drew for itself and the sink's number in that process,
+// "<base>/ring-<process>-<n>"; every ring of a folder starts with
+// RingPrefix(base).
 std::string RingName(const std::string& base, long process, int index);
 std::string RingPrefix(const std::string& base);
-// The names of the rings of a base that exist now.
+// The paths of the rings of a folder that exist now.
 std::vector<std::string> ExistingRings(const std::string& base);
 
-// Removes a ring's name; a process that has it mapped keeps its mapping. The
+// Removes a ring's file name; a process that has it mapped keeps its mapping. The
 // reader removes the rings it is done with: the tap cannot, as a web process
 // is often ended without running its exit handlers.
 void RemoveRing(const std::string& name);
@@ -90,7 +94,7 @@ void RemoveRing(const std::string& name);
 class RingWriter {
 public:
     // Makes the ring exclusively; false (with errno's reason in `error`) when
-    // the name exists or shared memory is refused.
+    // the name exists (a link included) or the file is refused.
     bool Create(const std::string& name, std::string* error);
     ~RingWriter();
     RingWriter() = default;

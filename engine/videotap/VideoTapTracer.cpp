@@ -1,9 +1,10 @@
 // A GStreamer tracer that runs inside the engine's web process (loaded
 // through GST_PLUGIN_PATH and GST_TRACERS=kestuvideotap, which the web
 // process inherits) and copies every frame that reaches one of the engine's
-// video sinks ("WebKitVideoSink") into a shared-memory ring of its own
-// (VideoTapRing.h), named from KESTU_VIDEOTAP_NAME and the sink's number in
-// this process. Without that variable it taps nothing.
+// video sinks ("WebKitVideoSink") into a shared ring of its own
+// (VideoTapRing.h), a file in the folder KESTU_VIDEOTAP_FOLDER names, after
+// this process and the sink's number in it. Without that variable it taps
+// nothing.
 //
 // The hook runs on the streaming threads of every pipeline in the process:
 // a pad's decision (tap or not) is kept on the pad; rings are made under a
@@ -12,7 +13,6 @@
 
 #include <gst/gst.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* kSinkTypeName = "WebKitVideoSink";
-constexpr const char* kNameVariable = "KESTU_VIDEOTAP_NAME";
+constexpr const char* kFolderVariable = "KESTU_VIDEOTAP_FOLDER";
 
 // The rings of this process, one per tapped sink pad, alive until the
 // process ends (a sink's pad is never unlinked from its ring while frames
@@ -32,6 +32,9 @@ struct Taps {
     std::mutex lock;
     std::vector<std::unique_ptr<videotap::RingWriter>> rings;
     std::string base;
+    // Names this process's rings. Not its id: each sandboxed web process
+    // has a process-id namespace of its own, where ids repeat.
+    long tag = 0;
     bool baseRead = false;
 };
 
@@ -66,15 +69,16 @@ videotap::RingWriter* RingFor(GstPad* peer)
     Taps& taps = AllTaps();
     std::lock_guard<std::mutex> hold(taps.lock);
     if (!taps.baseRead) {
-        const char* base = g_getenv(kNameVariable);
+        const char* base = g_getenv(kFolderVariable);
         taps.base = base ? base : "";
+        taps.tag = static_cast<long>(g_random_int());
         taps.baseRead = true;
     }
     videotap::RingWriter* ring = nullptr;
     if (isVideoSink && !taps.base.empty()) {
         auto made = std::make_unique<videotap::RingWriter>();
         std::string error;
-        const std::string name = videotap::RingName(taps.base, static_cast<long>(getpid()), static_cast<int>(taps.rings.size()));
+        const std::string name = videotap::RingName(taps.base, taps.tag, static_cast<int>(taps.rings.size()));
         if (made->Create(name, &error)) {
             ring = made.get();
             taps.rings.push_back(std::move(made));

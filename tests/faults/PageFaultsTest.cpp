@@ -18,7 +18,11 @@
 #include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
+#include <filesystem>
+#include <fstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -126,6 +130,48 @@ TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt
     EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
     EXPECT_EQ(outcomes.Of("STOP"), "SignalQuit");
     EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(player); }, kFaultPatience)) << "the player ends by itself";
+}
+
+// A player that was killed, or ended at once after its host had gone, left
+// its frame rings' folder behind: the next player's engine removes it, and
+// only it.
+TEST_F(PageFaults, RingFoldersOfPlayersThatAreGoneGoWhenTheNextPlayerStarts)
+{
+    char runtime[] = "/tmp/kestu-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child), alive = std::to_string(getpid());
+    const struct {
+        const char* what;
+        std::string folder;
+        mode_t mode;
+        bool removed;
+    } cases[] = {
+        {"a gone player's", "kestu-tap-" + gone + "-aaaaaa", 0700, true},
+        {"a live player's", "kestu-tap-" + alive + "-bbbbbb", 0700, false},
+        {"one open to others", "kestu-tap-" + gone + "-cccccc", 0755, false},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = std::string(runtime) + "/" + c.folder;
+        ASSERT_EQ(mkdir(folder.c_str(), c.mode), 0);
+        chmod(folder.c_str(), c.mode);
+        std::ofstream(folder + "/ring-1-0") << "ring";
+    }
+    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/blink.html", {200, "text/html", kBlinkingPage}); }};
+    FrameHost host(run.Path());
+    const bool opened = host.Open({{"src", server.Url("/blink.html")}, FrameHost::RenderBrowserScript()});
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed) || Shows(f, kBlue); }, kFramePatience))
+        << "the player's engine has started";
+    for (const auto& c : cases)
+        EXPECT_EQ(access((std::string(runtime) + "/" + c.folder).c_str(), F_OK) != 0, c.removed) << c.what;
+    std::error_code error;
+    std::filesystem::remove_all(runtime, error);
 }
 
 } // namespace

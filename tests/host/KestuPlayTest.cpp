@@ -6,7 +6,12 @@
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +49,12 @@ public:
     double Number(const char* name) const { return json_object_get_double_member(summary, name); }
     std::string Text(const char* name) const { return json_object_get_string_member(summary, name); }
     bool IsNull(const char* name) const { return json_object_get_null_member(summary, name); }
+    // "" for a member that is null.
+    std::string TextOrEmpty(const char* name) const
+    {
+        const char* text = json_object_get_string_member(summary, name);
+        return text ? text : "";
+    }
 
 private:
     JsonParser* parser = json_parser_new();
@@ -73,6 +84,7 @@ TEST(KestuPlay, PlaysTheDemoForTheTimeGivenAndSumsUpInJson)
     EXPECT_GT(summary.Int("width"), 0);
     EXPECT_GT(summary.Int("height"), 0);
     EXPECT_GE(summary.Number("close_seconds"), 0.0);
+    EXPECT_EQ(summary.TextOrEmpty("sandbox"), "on") << "the page ran in the engine's sandbox";
 
     const PngFile png = PngFile::Read(snapshot);
     ASSERT_TRUE(png.read);
@@ -170,6 +182,79 @@ TEST(KestuPlay, SaysClearlyWhatIsWrongAndFails)
         const ProgramRun run = Play(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments.back() << "\n" << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments.back() << "\n" << run.err;
+    }
+}
+
+// kestu-play playing the demo, its frame rings' folder and the engine's
+// sandbox descriptions going to runtimeFolder. Where the sandbox is made
+// impossible, kestu-play runs in a mount namespace of its own whose
+// /usr/bin/bwrap, the engine's, is a program that always fails (an engine
+// that turned the sandbox on regardless would abort the player); that needs
+// root.
+ProgramRun PlayWithSandbox(const std::string& setting, bool possible, const std::string& runtimeFolder)
+{
+    std::vector<std::string> command = {"/usr/bin/env", "KESTU_SANDBOX=" + setting, "XDG_RUNTIME_DIR=" + runtimeFolder,
+                                        KESTU_PLAY_PROGRAM, "--no-keys", "--verbose", "--json", "--seconds", "4"};
+    if (!possible)
+        command.insert(command.begin(), {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                         "mount --bind /bin/false /usr/bin/bwrap && exec \"$@\"", "sh"});
+    return ProgramRun::Of(command);
+}
+
+// Where the sandbox can start it is used (a setting that is none of the
+// three is taken as the strictest, and said to be). Where it cannot, require refuses
+// to play: the playback ends at once with the reason and the player does not
+// crash; auto plays unconfined and says so. Either way the summary says what
+// became of the sandbox, and nothing of the player's is left; with the
+// sandbox on, neither are the engine's descriptions of the sandboxes of a
+// player that is gone.
+TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummarySays)
+{
+    const struct {
+        const char* setting;
+        bool possible;
+        const char* summaryStart;
+        const char* end;
+        bool plays;
+        const char* alsoSays;
+    } cases[] = {
+        {"auto", true, "on", "time up", true, ""},
+        {"sometimes", true, "on", "time up", true, "KESTU_SANDBOX=sometimes is not require, auto or off; taken as require"},
+        {"require", false, "refused to play: /usr/bin/bwrap cannot make its namespaces here", "playback ended", false, ""},
+        {"auto", false, "off, WARNING: /usr/bin/bwrap cannot make its namespaces here", "time up", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + (c.possible ? "" : ", no sandbox possible"));
+        if (!c.possible && geteuid() != 0) {
+            std::printf("skipped: hiding bubblewrap in a mount namespace needs root\n");
+            continue;
+        }
+        ScratchFolder runtime;
+        // What the engine left of the sandboxes of a player that is gone.
+        const pid_t gone = fork();
+        if (gone == 0)
+            _exit(0);
+        waitpid(gone, nullptr, 0);
+        const std::string left = runtime.Path() + "/.flatpak/webkit-" + std::to_string(gone) + "-4";
+        std::filesystem::create_directories(left);
+        std::ofstream(left + "/bwrapinfo.json") << "{}";
+        const ProgramRun run = PlayWithSandbox(c.setting, c.possible, runtime.Path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const JsonSummary summary(run);
+        ASSERT_TRUE(summary.Parsed()) << run.out << run.err;
+        EXPECT_EQ(summary.TextOrEmpty("sandbox").rfind(c.summaryStart, 0), 0u) << summary.TextOrEmpty("sandbox");
+        EXPECT_NE(run.err.find(std::string("sandbox: ") + c.summaryStart), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.alsoSays), std::string::npos) << run.err;
+        EXPECT_EQ(summary.Text("end"), c.end);
+        EXPECT_EQ(summary.Int("distinct_frames") >= 2, c.plays) << summary.Int("distinct_frames");
+        for (const char* crash : {"readPIDFromPeer", "Aborted", "Segmentation", "core dumped"})
+            EXPECT_EQ(run.err.find(crash), std::string::npos) << run.err;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name.rfind("kestu-tap-", 0), 0u) << entry.path() << " is left";
+            if (c.possible)
+                EXPECT_NE(name.rfind("webkit-", 0), 0u) << entry.path() << " is left";
+        }
     }
 }
 

@@ -56,13 +56,14 @@ struct RingsRemovedAtEnd {
 
 TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRingWhichNamesTheClip)
 {
-    const std::string base = "kestu-tap-play-" + std::to_string(getpid());
+    // The page and the rings share a fresh folder.
+    gchar* folder = g_dir_make_tmp("kestu-videotap-XXXXXX", nullptr);
+    const std::string base = folder;
     g_setenv("GST_PLUGIN_PATH", KESTU_VIDEOTAP_PLUGIN_DIR, TRUE);
     g_setenv("GST_TRACERS", "kestuvideotap", TRUE);
-    g_setenv("KESTU_VIDEOTAP_NAME", base.c_str(), TRUE);
+    g_setenv("KESTU_VIDEOTAP_FOLDER", base.c_str(), TRUE);
     gtk_init(nullptr, nullptr);
 
-    gchar* folder = g_dir_make_tmp("kestu-videotap-XXXXXX", nullptr);
     const std::string page = std::string(folder) + "/index.html";
     std::ofstream(page) << "<html><body style='margin:0;background:black'><video id='clip' src='file://" KESTU_VIDEOTAP_CLIP
                            "' autoplay muted loop width='320' height='180'></video></body></html>";

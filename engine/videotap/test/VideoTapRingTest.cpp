@@ -4,18 +4,36 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
 
+// A folder of this test process's rings, removed with them at its end.
+struct RingFolder {
+    std::string path;
+    RingFolder()
+    {
+        char made[] = "/tmp/kestu-tap-test-XXXXXX";
+        if (mkdtemp(made))
+            path = made;
+    }
+    ~RingFolder()
+    {
+        for (const std::string& name : videotap::ExistingRings(path))
+            videotap::RemoveRing(name);
+        rmdir(path.c_str());
+    }
+};
+
 std::string UniqueName(const char* what)
 {
-    return videotap::RingName(std::string("kestu-tap-test-") + what + "-" + std::to_string(getpid()), getpid(), 0);
+    static RingFolder folder;
+    return videotap::RingName(folder.path, getpid(), static_cast<int>(std::hash<std::string>()(what) % 1000000));
 }
 
 std::vector<uint8_t> Picture(uint32_t width, uint32_t height, uint8_t value)
@@ -74,22 +92,33 @@ TEST(VideoTapRing, AFrameLargerThanASlotIsDroppedAndCounted)
     EXPECT_FALSE(reader.ReadNewest(&frame));
 }
 
+// A file or a link planted at a ring's name: neither is written through nor
+// read as a ring.
 TEST(VideoTapRing, ANameThatExistsIsNeverTakenOver)
 {
-    const std::string name = UniqueName("taken");
-    const int planted = shm_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-    ASSERT_GE(planted, 0);
-    close(planted);
-    videotap::RingWriter writer;
-    std::string error;
-    EXPECT_FALSE(writer.Create(name, &error));
-    EXPECT_NE(error.find(name), std::string::npos) << error;
+    const std::string elsewhere = UniqueName("elsewhere") + ".target";
+    for (const bool link : {false, true}) {
+        const std::string name = UniqueName(link ? "taken-by-link" : "taken-by-file");
+        const int target = open((link ? elsewhere : name).c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+        ASSERT_GE(target, 0);
+        close(target);
+        if (link)
+            ASSERT_EQ(symlink(elsewhere.c_str(), name.c_str()), 0);
+        videotap::RingWriter writer;
+        std::string error;
+        EXPECT_FALSE(writer.Create(name, &error)) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
 
-    // Nor is an empty or foreign object read as a ring.
-    videotap::RingReader reader;
-    EXPECT_FALSE(reader.Open(name, &error));
-    shm_unlink(name.c_str());
-    EXPECT_FALSE(reader.Open(name, &error)) << "no ring by that name";
+        // Nor is an empty or foreign object read as a ring.
+        videotap::RingReader reader;
+        EXPECT_FALSE(reader.Open(name, &error)) << name;
+        struct stat about {};
+        ASSERT_EQ(stat((link ? elsewhere : name).c_str(), &about), 0);
+        EXPECT_EQ(about.st_size, 0) << "the planted file is left as it was";
+        unlink(name.c_str());
+        EXPECT_FALSE(reader.Open(name, &error)) << "no ring by that name";
+    }
+    unlink(elsewhere.c_str());
 }
 
 TEST(VideoTapRing, TheRingIsOwnerOnlyAndGoesWithItsWriter)
@@ -100,14 +129,14 @@ TEST(VideoTapRing, TheRingIsOwnerOnlyAndGoesWithItsWriter)
         std::string error;
         ASSERT_TRUE(writer.Create(UniqueName("owner"), &error)) << error;
         name = writer.Name();
-        const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+        const int fd = open(name.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         struct stat about {};
         ASSERT_EQ(fstat(fd, &about), 0);
         close(fd);
         EXPECT_EQ(about.st_mode & 0777, 0600u);
     }
-    const int gone = shm_open(name.c_str(), O_RDONLY, 0);
+    const int gone = open(name.c_str(), O_RDONLY);
     EXPECT_LT(gone, 0);
 }
 

@@ -5,5 +5,5 @@
 #include <vector>
 
 // The live (not yet reaped) web processes of the engine that the player
-// started, found through /proc.
+// started, directly or through the sandbox's launcher (player/WebProcesses).
 std::vector<pid_t> PageProcessesOf(pid_t player);

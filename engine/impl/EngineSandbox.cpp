@@ -1,0 +1,184 @@
+#include "EngineSandbox.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace OSGK {
+namespace Impl {
+
+namespace {
+
+// Where the engine runs them from (fixed when it was built); PATH plays no
+// part.
+constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+constexpr const char* kBusProxy = "/usr/bin/xdg-dbus-proxy";
+constexpr const char* kSettingVariable = "KESTU_SANDBOX";
+constexpr const char* kEngineOptOut = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
+constexpr const char* kUnconfined = "the page's web processes run with all of the player's rights";
+
+SandboxChoice::Setting ReadSetting(std::string* note)
+{
+    const char* value = g_getenv(kSettingVariable);
+    if (!value || !*value || std::strcmp(value, "auto") == 0)
+        return SandboxChoice::Setting::Auto;
+    if (std::strcmp(value, "require") == 0)
+        return SandboxChoice::Setting::Require;
+    if (std::strcmp(value, "off") == 0)
+        return SandboxChoice::Setting::Off;
+    // A mistyped setting asks for no less than the strictest.
+    *note = std::string(kSettingVariable) + "=" + value + " is not require, auto or off; taken as require";
+    return SandboxChoice::Setting::Require;
+}
+
+std::string FirstLine(const char* text)
+{
+    std::string line = text ? text : "";
+    const size_t end = line.find('\n');
+    return end == std::string::npos ? line : line.substr(0, end);
+}
+
+// Runs bubblewrap as the engine will, in namespaces of every kind; "" when
+// it works, else why not.
+std::string TryBubblewrap()
+{
+    const gchar* const arguments[] = {kBubblewrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                                      "--unshare-all", "--die-with-parent", "true", nullptr};
+    gchar* errors = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    std::string why;
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(arguments), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
+                      nullptr, &errors, &status, &error)) {
+        why = std::string(kBubblewrap) + " does not run: " + error->message;
+        g_error_free(error);
+    } else if (!g_spawn_check_wait_status(status, nullptr)) {
+        const std::string said = FirstLine(errors);
+        why = std::string(kBubblewrap) + " cannot make its namespaces here" + (said.empty() ? "" : ": " + said);
+    }
+    g_free(errors);
+    return why;
+}
+
+// "" when the engine can start its web processes in the sandbox.
+std::string WhySandboxIsNotPossible()
+{
+    const char* optOut = g_getenv(kEngineOptOut);
+    if (optOut && std::strcmp(optOut, "0") != 0)
+        return std::string(kEngineOptOut) + " is set";
+    if (access(kBubblewrap, X_OK) != 0)
+        return std::string(kBubblewrap) + " is missing (package bubblewrap)";
+    // The engine proxies the session bus into the sandbox when there is one.
+    if (g_getenv("DBUS_SESSION_BUS_ADDRESS") && access(kBusProxy, X_OK) != 0)
+        return std::string(kBusProxy) + " is missing (package xdg-dbus-proxy)";
+    return TryBubblewrap();
+}
+
+// The engine shares the folder of GStreamer's registry with its sandbox,
+// writable: by default that is the whole of ~/.cache. The web processes get
+// a registry in a folder of their own there instead, unless the user named
+// one.
+void KeepGStreamerRegistryApart()
+{
+    if (g_getenv("GST_REGISTRY") || g_getenv("GST_REGISTRY_1_0"))
+        return;
+    gchar* folder = g_build_filename(g_get_user_cache_dir(), "kestu-gstreamer", nullptr);
+    if (g_mkdir_with_parents(folder, 0700) == 0) {
+        // One per word size, as GStreamer's own names are per architecture.
+        const std::string name = "registry-" + std::to_string(sizeof(void*) * 8) + ".bin";
+        gchar* registry = g_build_filename(folder, name.c_str(), nullptr);
+        g_setenv("GST_REGISTRY", registry, TRUE);
+        g_free(registry);
+    } else {
+        std::fprintf(stderr, "no folder %s for the web processes' GStreamer registry: %s\n", folder, g_strerror(errno));
+    }
+    g_free(folder);
+}
+
+// The engine describes each sandbox it starts in a folder of its own,
+// "<runtime folder>/.flatpak/webkit-<its process>-<n>/bwrapinfo.json", and
+// never removes them. Removes those of the processes `whose` picks.
+template <typename Whose>
+void RemoveSandboxDescriptions(Whose whose)
+{
+    const std::string parent = std::string(g_get_user_runtime_dir()) + "/.flatpak";
+    constexpr const char* kPrefix = "webkit-";
+    DIR* folder = opendir(parent.c_str());
+    if (!folder)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        if (std::strncmp(entry->d_name, kPrefix, std::strlen(kPrefix)) != 0)
+            continue;
+        const long process = std::strtol(entry->d_name + std::strlen(kPrefix), &end, 10);
+        if (process <= 0 || *end != '-' || !whose(static_cast<pid_t>(process)))
+            continue;
+        const std::string instance = parent + "/" + entry->d_name;
+        struct stat about {};
+        if (lstat(instance.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid())
+            continue;
+        unlink((instance + "/bwrapinfo.json").c_str());
+        rmdir(instance.c_str());
+    }
+    closedir(folder);
+}
+
+// This process's descriptions go at its end; those of engines that ended
+// without removing theirs (killed, or ended at once) when the next starts.
+class SandboxDescriptionsRemoved {
+public:
+    SandboxDescriptionsRemoved()
+    {
+        RemoveSandboxDescriptions([](pid_t process) { return kill(process, 0) != 0 && errno == ESRCH; });
+    }
+    ~SandboxDescriptionsRemoved()
+    {
+        RemoveSandboxDescriptions([](pid_t process) { return process == getpid(); });
+    }
+};
+
+} // namespace
+
+SandboxChoice ChooseSandbox()
+{
+    SandboxChoice choice;
+    std::string note;
+    choice.setting = ReadSetting(&note);
+    if (!note.empty())
+        std::fprintf(stderr, "%s\n", note.c_str());
+    if (choice.setting == SandboxChoice::Setting::Off) {
+        choice.report = std::string("sandbox: off (") + kSettingVariable + "=off): " + kUnconfined;
+    } else if (const std::string why = WhySandboxIsNotPossible(); why.empty()) {
+        choice.enabled = true;
+        choice.report = "sandbox: on";
+    } else if (choice.setting == SandboxChoice::Setting::Require) {
+        choice.refused = true;
+        choice.report = "sandbox: refused to play: " + why + "; " + kSettingVariable + "=require plays only in it";
+    } else {
+        choice.report = "sandbox: off, WARNING: " + why + "; " + kUnconfined + " (" + kSettingVariable +
+                        "=require refuses to play then)";
+    }
+    std::fprintf(stderr, "%s\n", choice.report.c_str());
+    return choice;
+}
+
+void ConfineWebProcesses(WebKitWebContext* context, const SandboxChoice& choice,
+                         const std::vector<std::string>& readWrite)
+{
+    if (!choice.enabled)
+        return;
+    KeepGStreamerRegistryApart();
+    static SandboxDescriptionsRemoved descriptions;
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    for (const std::string& path : readWrite)
+        webkit_web_context_add_path_to_sandbox(context, path.c_str(), FALSE);
+}
+
+} // namespace Impl
+} // namespace OSGK

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+namespace OSGK {
+namespace Impl {
+
+// Whether the engine's web processes run in the engine's sandbox
+// (bubblewrap: a mount, process-id and network namespace of their own, where
+// only system folders and the paths added here are seen), as KESTU_SANDBOX
+// asks: "require", "auto" (the default) or "off". The engine runs
+// /usr/bin/bwrap and aborts the whole process when that cannot make its
+// namespaces, so the sandbox is tried once before it is turned on.
+//
+// Decided once, at the engine's start, on the main thread, before any web
+// process exists.
+struct SandboxChoice {
+    enum class Setting { Require, Auto, Off };
+
+    Setting setting = Setting::Auto;
+    bool enabled = false;
+    // Required but not possible: the engine must not start.
+    bool refused = false;
+    // The line the player writes about it, "sandbox: ...".
+    std::string report;
+};
+
+// Reads the setting and tries the sandbox when the setting allows it.
+SandboxChoice ChooseSandbox();
+
+// Turns the sandbox on for the context's web processes, with readWrite
+// (each an existing absolute folder) seen by them; nothing when the choice
+// leaves it off.
+void ConfineWebProcesses(WebKitWebContext* context, const SandboxChoice& choice,
+                         const std::vector<std::string>& readWrite);
+
+} // namespace Impl
+} // namespace OSGK
