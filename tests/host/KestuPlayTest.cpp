@@ -252,8 +252,9 @@ TEST(KestuPlay, TheSandboxIsUsedWhereItCanStartElseTheSettingDecidesAndTheSummar
         for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime.Path())) {
             const std::string name = entry.path().filename().string();
             EXPECT_NE(name.rfind("kestu-tap-", 0), 0u) << entry.path() << " is left";
-            if (c.possible)
+            if (c.possible) {
                 EXPECT_NE(name.rfind("webkit-", 0), 0u) << entry.path() << " is left";
+            }
         }
     }
 }

@@ -102,8 +102,9 @@ TEST(VideoTapRing, ANameThatExistsIsNeverTakenOver)
         const int target = open((link ? elsewhere : name).c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
         ASSERT_GE(target, 0);
         close(target);
-        if (link)
+        if (link) {
             ASSERT_EQ(symlink(elsewhere.c_str(), name.c_str()), 0);
+        }
         videotap::RingWriter writer;
         std::string error;
         EXPECT_FALSE(writer.Create(name, &error)) << name;
