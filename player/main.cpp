@@ -46,7 +46,9 @@ int main(int argc, char** argv)
     RunMainLoop(*player);
     player->Finish();
     MarkTimeline("main returns");
-    // Everything the player made is undone by the teardown; the engine's and
-    // the libraries' exit handlers would only keep the host waiting.
+    // Everything the player made is undone by the teardown and the engine's
+    // files go here; the engine's and the libraries' exit handlers would only
+    // keep the host waiting.
+    osgk_remove_process_files();
     _exit(0);
 }

@@ -119,13 +119,19 @@ bool VideoRings::SetUp()
     return !base.empty();
 }
 
-VideoRings::~VideoRings()
+void VideoRings::RemoveFolder()
 {
     if (base.empty())
         return;
     for (const std::string& name : videotap::ExistingRings(base))
         videotap::RemoveRing(name);
     rmdir(base.c_str());
+    base.clear();
+}
+
+VideoRings::~VideoRings()
+{
+    RemoveFolder();
 }
 
 void VideoRings::LookForNew()

@@ -56,6 +56,10 @@ public:
     // before the element does.
     videotap::RingReader* Find(const PlayedMedia& media, videotap::RingReader* current = nullptr);
 
+    // Removes the rings left and their folder; a player that ends without
+    // running its exit handlers calls it at the end of its teardown.
+    void RemoveFolder();
+
     ~VideoRings();
 
 private:

@@ -1,6 +1,8 @@
 #include "impl/Embedding.h"
 #include "impl/EmbeddingOptions.h"
+#include "impl/EngineSandbox.h"
 #include "impl/SoftwareRendering.h"
+#include "VideoRings.h"
 #include "osgk/osgk_embedding.h"
 
 using namespace OSGK::Impl;
@@ -22,6 +24,12 @@ EmbeddingOptions* OptionsOf(OSGK_EmbeddingOptions* handle)
 void osgk_keep_graphics_driver_out(void)
 {
     KeepGraphicsDriverOutOfThisProcess();
+}
+
+void osgk_remove_process_files(void)
+{
+    VideoRings::Instance().RemoveFolder();
+    RemoveOwnSandboxDescriptions();
 }
 
 OSGK_EmbeddingOptions* osgk_embedding_options_create(void)

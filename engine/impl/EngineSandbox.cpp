@@ -137,13 +137,15 @@ public:
     {
         RemoveSandboxDescriptions([](pid_t process) { return kill(process, 0) != 0 && errno == ESRCH; });
     }
-    ~SandboxDescriptionsRemoved()
-    {
-        RemoveSandboxDescriptions([](pid_t process) { return process == getpid(); });
-    }
+    ~SandboxDescriptionsRemoved() { RemoveOwnSandboxDescriptions(); }
 };
 
 } // namespace
+
+void RemoveOwnSandboxDescriptions()
+{
+    RemoveSandboxDescriptions([](pid_t process) { return process == getpid(); });
+}
 
 SandboxChoice ChooseSandbox()
 {

@@ -37,5 +37,9 @@ SandboxChoice ChooseSandbox();
 void ConfineWebProcesses(WebKitWebContext* context, const SandboxChoice& choice,
                          const std::vector<std::string>& readWrite);
 
+// Removes the descriptions the engine wrote for this process's sandboxes,
+// which it never removes itself.
+void RemoveOwnSandboxDescriptions();
+
 } // namespace Impl
 } // namespace OSGK

@@ -175,7 +175,7 @@ TEST_F(SandboxedPage, APageReadsNoFileOfTheUsers)
 }
 
 // The clip's frames come through the tap's ring, a file both sides of the
-// sandbox share: the page's overlay is not in them, and they move.
+// sandbox share: they move, with the page's square over them.
 TEST_F(SandboxedPage, TheTappedVideoReachesTheHost)
 {
     const char* overlaid = R"HTML(<html><body style="margin:0;background:black">
@@ -191,11 +191,11 @@ TEST_F(SandboxedPage, TheTappedVideoReachesTheHost)
     ASSERT_FALSE(processes.empty());
     EXPECT_NE(Link("/proc/" + std::to_string(processes.front()) + "/ns/mnt"),
               Link("/proc/" + std::to_string(player) + "/ns/mnt"));
-    const ClipWatch watch = WatchTheClip(host, 640, 360, [](const HostFrame& frame) {
-        return Near(frame.Pixel(40, 40), 0xFFFF0000, 48);
-    });
+    const auto hasSquare = [](const HostFrame& frame) { return Near(frame.Pixel(40, 40), 0xFFFF0000, 48); };
+    ASSERT_TRUE(host.WaitForFrame(hasSquare, kFramePatience)) << "the page's square over the video";
+    const ClipWatch watch = WatchTheClip(host, 640, 360, [&](const HostFrame& frame) { return !hasSquare(frame); });
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in the frames";
-    EXPECT_EQ(watch.marked, 0) << "nothing the page paints is in the frames";
+    EXPECT_EQ(watch.marked, 0) << "the page's square in every frame";
 }
 
 } // namespace

@@ -15,6 +15,11 @@ OSGK_API int32_t osgk_release(OSGK_BaseObject* obj);
 // (gtk_init); the embedding calls it again when it starts.
 OSGK_API void osgk_keep_graphics_driver_out(void);
 
+// Removes the files the engine made for this process outside its profile
+// (the video tap's rings and their folder, the sandbox's descriptions). A
+// process that ends without its exit handlers calls it last.
+OSGK_API void osgk_remove_process_files(void);
+
 OSGK_API OSGK_EmbeddingOptions* osgk_embedding_options_create(void);
 OSGK_API void osgk_embedding_options_add_search_path(OSGK_EmbeddingOptions* options, const char* path);
 OSGK_API void osgk_embedding_options_add_components_path(OSGK_EmbeddingOptions* options, const char* path);
