@@ -217,34 +217,15 @@ RingReader::~RingReader()
 
 bool RingReader::ReadNewest(Frame* frame)
 {
-    if (!base)
-        return false;
-    const RingHeader* header = reinterpret_cast<const RingHeader*>(base);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const uint64_t newest = header->latest.load(std::memory_order_acquire);
-        if (newest == 0 || newest == lastRead)
-            return false;
-        SlotHeader* slot = SlotAt(base, newest);
-        const uint64_t before = slot->sequence.load(std::memory_order_acquire);
-        if (before != 2 * newest)
-            continue;
-        const uint32_t bytes = slot->bytes;
-        if (bytes > kSlotBytes)
-            continue;
-        frame->width = slot->width;
-        frame->height = slot->height;
-        frame->stride = slot->stride;
-        frame->format = slot->format;
-        frame->presentationNs = slot->presentationNs;
-        frame->pixels.assign(PixelsOf(slot), PixelsOf(slot) + bytes);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (slot->sequence.load(std::memory_order_relaxed) != before)
-            continue;
-        frame->number = newest;
-        lastRead = newest;
-        return true;
-    }
-    return false;
+    return ReadNewestInPlace([frame](const FrameView& view) {
+        frame->number = view.number;
+        frame->width = view.width;
+        frame->height = view.height;
+        frame->stride = view.stride;
+        frame->format = view.format;
+        frame->presentationNs = view.presentationNs;
+        frame->pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.stride) * view.height);
+    });
 }
 
 uint64_t RingReader::NewestInPlace(FrameView* view) const
