@@ -33,11 +33,10 @@ constexpr double kSampleEverySeconds = 30;
 constexpr double kTrendFromMinute = 5;
 // A fall of anonymous memory this large is a collection, not noise.
 constexpr double kDropMiB = 4;
-// Targets: a floor rises less than this per hour (the player's less than
-// the second), a saw-tooth's peak stays this close to its floor, and the
-// tree's median PSS stays below the last.
-constexpr double kFloorPerHourMiB = 5;
-constexpr double kPlayerFloorPerHourMiB = 2;
+// Targets: every process's floor rises less than this per hour, a
+// saw-tooth's peak stays this close to its floor, and the tree's median PSS
+// stays below the last.
+constexpr double kFloorPerHourMiB = 2;
 constexpr double kRiseMiB = 25;
 constexpr double kTreePssMiB = 200;
 
@@ -131,8 +130,7 @@ void PrintTable(const std::map<pid_t, ProcessRecord>& records, const std::vector
         std::vector<double> pss;
         for (const MemorySample& sample : record.proportional)
             pss.push_back(sample.mib);
-        const double floorLimit = record.label == "player" ? kPlayerFloorPerHourMiB : kFloorPerHourMiB;
-        const bool within = tooth.floorPerHour < floorLimit && tooth.largestRiseMiB <= kRiseMiB;
+        const bool within = tooth.floorPerHour < kFloorPerHourMiB && tooth.largestRiseMiB <= kRiseMiB;
         allWithin = allWithin && within;
         ++judged;
         char floorText[32], peakText[32];
@@ -147,8 +145,7 @@ void PrintTable(const std::map<pid_t, ProcessRecord>& records, const std::vector
     const double medianTree = Median(treePss);
     std::printf("median PSS of the player and its engine processes together: %.1f MiB (target %.0f): %s\n",
                 medianTree, kTreePssMiB, Verdict(medianTree <= kTreePssMiB));
-    std::printf("targets: floor below %.0f MiB/h (player %.0f), rise within %.0f MiB of the floor: %s\n",
-                kFloorPerHourMiB, kPlayerFloorPerHourMiB, kRiseMiB,
+    std::printf("targets: floor below %.0f MiB/h, rise within %.0f MiB of the floor: %s\n", kFloorPerHourMiB, kRiseMiB,
                 judged == 0 ? "not judged (no process lived past the start of the trends)"
                 : allWithin ? "all within"
                             : "some OVER");
