@@ -1,6 +1,7 @@
 #include "Browser.h"
 
 #include "ChromeModel.h"
+#include "DocumentMetaTags.h"
 #include "Embedding.h"
 #include "InputInjector.h"
 #include "LoadEventRelay.h"
@@ -28,6 +29,7 @@ Browser::Browser(Embedding* owner, int width, int height) : embedding(owner), bu
     elements = std::make_unique<PageElements>(*page);
     input = std::make_unique<InputInjector>(GTK_WIDGET(page->View()));
     loadEvents = std::make_unique<LoadEventRelay>(page->View(), [this] { return eventsCallback; });
+    metaTags = std::make_unique<DocumentMetaTags>(page->View());
     chrome = std::make_unique<ChromeModel>(*this, width, height);
     g_signal_connect(page->Window(), "key-press-event", G_CALLBACK(UnhandledKey), this);
     g_signal_connect(page->Window(), "key-release-event", G_CALLBACK(UnhandledKey), this);
@@ -44,6 +46,7 @@ Browser::~Browser()
     g_signal_handlers_disconnect_by_data(page->Window(), this);
     g_signal_handlers_disconnect_by_data(page->View(), this);
     chrome.reset();
+    metaTags.reset();
     loadEvents.reset();
     input.reset();
     elements.reset();

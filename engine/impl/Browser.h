@@ -20,6 +20,7 @@ namespace OSGK {
 namespace Impl {
 
 class ChromeModel;
+class DocumentMetaTags;
 class Embedding;
 class InputInjector;
 class LoadEventRelay;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<PageElements> elements;
     std::unique_ptr<InputInjector> input;
     std::unique_ptr<LoadEventRelay> loadEvents;
+    std::unique_ptr<DocumentMetaTags> metaTags;
     std::unique_ptr<ChromeModel> chrome;
     LockedBuffers buffers;
     PageQueries queries;

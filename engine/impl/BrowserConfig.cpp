@@ -1,5 +1,6 @@
 #include "Browser.h"
 
+#include "DocumentMetaTags.h"
 #include "Embedding.h"
 #include "MainContextWait.h"
 #include "PageView.h"
@@ -141,6 +142,8 @@ std::string Browser::GetMetaTag(const char* name)
     mainThread.Check();
     if (!name)
         return {};
+    if (std::optional<std::string> known = metaTags->Find(name))
+        return *known;
     return RunScript(page->View(), MetaTagScript(name), kQueryWorld, scriptDeadlineMs).text;
 }
 

@@ -16,6 +16,32 @@ const char* kMetaPage = R"(<html><head><meta charset="utf-8"><title>metas</title
 <meta name="ÄPFEL" content="non-ascii">
 </head><body></body></html>)";
 
+// Its own load listener adds a META after the engine's reporter has sent
+// the document's METAs.
+const char* kLateMetaPage = R"(<html><head><title>late</title>
+<script>window.addEventListener("load", function () {
+  var meta = document.createElement("meta");
+  meta.name = "kestu-control";
+  meta.content = "late.js";
+  document.head.appendChild(meta);
+});</script></head><body></body></html>)";
+
+// Once loaded it says so on the test's message channel and runs a loop
+// that never ends.
+const char* kBusyPage = R"(<html><head><title>busy</title><meta name="kestu-control" content="busy.js">
+<script>window.addEventListener("load", function () {
+  setTimeout(function () { window.webkit.messageHandlers.testBusy.postMessage("busy"); for (;;) {} }, 0);
+});</script></head><body></body></html>)";
+
+// More METAs than the engine's reporter sends.
+std::string ManyMetasPage()
+{
+    std::string page = "<html><head><title>many</title>";
+    for (int i = 0; i < 300; ++i)
+        page += "<meta name=\"m" + std::to_string(i) + "\" content=\"" + std::to_string(i) + "\">";
+    return page + "<meta name=\"kestu-control\" content=\"many.js\"></head><body></body></html>";
+}
+
 // Its policy forbids running text as script.
 const char* kStrictPage = R"(<html><head><title>strict</title>
 <meta http-equiv="Content-Security-Policy" content="script-src 'none'"></head><body></body></html>)";
@@ -27,6 +53,9 @@ protected:
         server = new TestHttpServer();
         server->Serve("/meta.html", {200, "text/html", kMetaPage});
         server->Serve("/strict.html", {200, "text/html", kStrictPage});
+        server->Serve("/late.html", {200, "text/html", kLateMetaPage});
+        server->Serve("/busy.html", {200, "text/html", kBusyPage});
+        server->Serve("/many.html", {200, "text/html", ManyMetasPage()});
     }
     static void TearDownTestSuite() { delete server; }
 
@@ -46,6 +75,43 @@ TEST_F(PageQueriesTest, MetaTagsMatchTheirNameWithoutAsciiCaseAndTheFirstWins)
     };
     for (const auto& [name, content] : cases)
         EXPECT_EQ(content, browser.GetMetaTag(name)) << name;
+}
+
+// Each document answers with its own METAs, as they are when it has loaded
+// and after it changes them, however many it has.
+TEST_F(PageQueriesTest, MetaTagsAreTheLoadedDocumentsAsItChangesThem)
+{
+    const std::pair<const char*, const char*> pages[] = {
+        {"/late.html", "late.js"}, {"/strict.html", ""}, {"/many.html", "many.js"}, {"/meta.html", "first.js"}};
+    for (const auto& [page, control] : pages) {
+        ASSERT_TRUE(LoadPage(browser, server->Url(page)));
+        EXPECT_EQ(control, browser.GetMetaTag("KESTU-control")) << page;
+    }
+    EXPECT_EQ("", browser.GetMetaTag("m299")) << "a META of a document no longer shown";
+    browser.EvaluateJavascript("document.querySelector('meta[name=Kestu-Control]').content = 'changed.js'");
+    EXPECT_TRUE(WaitFor([&] { return browser.GetMetaTag("kestu-control") == "changed.js"; }));
+    browser.EvaluateJavascript("document.querySelectorAll('meta').forEach(function (m) { m.remove(); })");
+    EXPECT_TRUE(WaitFor([&] { return browser.GetMetaTag("kestu-control").empty(); }));
+}
+
+// Once the document has loaded its METAs are known without asking a page
+// that is busy.
+TEST_F(PageQueriesTest, AMetaTagIsAnsweredWhileTheLoadedPageIsBusy)
+{
+    OSGK::Impl::Browser::SetScriptDeadline(1000);
+    WebKitWebView* view = OSGK::Impl::ObjectFromHandle<OSGK::Impl::Browser>(browser.GetObject())->View();
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    bool busy = false;
+    webkit_user_content_manager_register_script_message_handler(content, "testBusy");
+    g_signal_connect_swapped(content, "script-message-received::testBusy",
+                             G_CALLBACK(+[](bool* flag) { *flag = true; }), &busy);
+    ASSERT_TRUE(LoadPage(browser, server->Url("/busy.html")));
+    ASSERT_TRUE(WaitFor([&] { return busy; }));
+    EXPECT_EQ("busy.js", browser.GetMetaTag("kestu-control"));
+    EXPECT_EQ("", browser.EvaluateJavascript("document.title")) << "the page was not busy";
+    OSGK::Impl::Browser::SetScriptDeadline(10000);
+    g_signal_handlers_disconnect_by_data(content, &busy);
+    webkit_user_content_manager_unregister_script_message_handler(content, "testBusy");
 }
 
 TEST_F(PageQueriesTest, PageScriptsAnswerTheirResultAsText)
