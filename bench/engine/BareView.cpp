@@ -2,8 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
-GtkWidget* MakeBareView()
+GtkWidget* MakeBareView(bool sandboxed)
 {
+    if (sandboxed)
+        webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
     WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", policies, nullptr));
     g_object_unref(policies);

@@ -2,7 +2,7 @@
 // in a mapped pop-up window off screen (as the player places its page) loads
 // one page and prints "picture" once its pixels are not of one colour (the
 // page is black, the video's frames are not), then exits.
-//   bare_view_first_picture URL WIDTH HEIGHT
+//   bare_view_first_picture URL WIDTH HEIGHT [sandboxed]
 // Everything runs on the main thread.
 #include "BareView.h"
 
@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -76,8 +77,9 @@ gboolean GiveUp(gpointer)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bare_view_first_picture URL WIDTH HEIGHT\n");
+    const bool sandboxed = argc == 5 && std::string(argv[4]) == "sandboxed";
+    if (argc != 4 && !sandboxed) {
+        std::fprintf(stderr, "usage: bare_view_first_picture URL WIDTH HEIGHT [sandboxed]\n");
         return 2;
     }
     gtk_init(&argc, &argv);
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
     Watch watch;
     watch.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 
-    watch.view = MakeBareView();
+    watch.view = MakeBareView(sandboxed);
     g_signal_connect(watch.view, "realize", G_CALLBACK(Realized), &watch);
     ShowOffScreen(watch.view, width, height);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(watch.view), argv[1]);

@@ -567,11 +567,12 @@ int Decode(int framesPerSecond, Size picture)
 
 // Seconds from starting a bare engine view on the page to its first video
 // picture; negative when it showed none.
-double BareEngineFirstPicture(const std::string& page, Size view)
+double BareEngineFirstPicture(const std::string& page, Size view, bool sandboxed)
 {
     const std::string program = std::string(KESTU_BENCH_DIR) + "/bare_view_first_picture";
     const std::string width = std::to_string(view.width), height = std::to_string(view.height);
-    const char* argv[] = {program.c_str(), page.c_str(), width.c_str(), height.c_str(), nullptr};
+    const char* argv[] = {program.c_str(), page.c_str(), width.c_str(), height.c_str(),
+                          sandboxed ? "sandboxed" : nullptr, nullptr};
     const Clock::time_point start = Clock::now();
     gchar* out = nullptr;
     gint status = 1;
@@ -651,9 +652,12 @@ int FirstVideo()
     BenchSite site(kFramesPerSecond, false);
     if (!site.Ready() || !site.HasClip())
         return 1;
-    const double engine = BareEngineFirstPicture(site.Page(), Size());
+    const double engine = BareEngineFirstPicture(site.Page(), Size(), false);
     if (engine < 0)
         std::printf("firstvideo: the bare engine view showed no video picture\n");
+    // The player's web process runs in the engine's sandbox; so does this
+    // view's, for the share of the difference that is the sandbox's.
+    const double sandboxedEngine = BareEngineFirstPicture(site.Page(), Size(), true);
     TimelineMarks marks;
     CountingHost host;
     const Clock::time_point opened = Clock::now();
@@ -672,6 +676,12 @@ int FirstVideo()
                 engine >= 0 ? "limit: the engine alone, " + std::to_string(engine).substr(0, 5) + " s" : "");
     if (engine >= 0)
         PrintFigure("first_video_picture.over_engine_alone", host.firstPicture - engine, "s", "limit 0");
+    if (sandboxedEngine >= 0) {
+        PrintFigure("first_video_picture.engine_alone_sandboxed", sandboxedEngine, "s",
+                    "the bare view with its web process in the engine's sandbox");
+        PrintFigure("first_video_picture.over_engine_alone_sandboxed", host.firstPicture - sandboxedEngine, "s",
+                    "limit 0");
+    }
     return 0;
 }
 
