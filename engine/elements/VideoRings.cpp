@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <glib.h>
 #include <signal.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,13 +32,33 @@ void AddToVariable(const char* name, const std::string& value, const char* separ
 
 constexpr const char* kFolderPrefix = "kestu-tap-";
 
-// Where ring folders are made: $XDG_RUNTIME_DIR (a memory file system of
-// this user's) when it is set, else /tmp.
-std::string RingFolderParent()
+bool InMemory(const char* folder)
+{
+    struct statfs about {};
+    return statfs(folder, &about) == 0 && about.f_type == TMPFS_MAGIC;
+}
+
+// Where ring folders are made. Every frame of a tapped video is written to
+// a ring, so a memory file system: $XDG_RUNTIME_DIR when it is set, else
+// this user's /run/user folder, else /dev/shm where no sandbox keeps web
+// processes from it (the engine shares nothing under /dev with them), else
+// /tmp, said to be on disk when it is.
+std::string RingFolderParent(bool sandboxed)
 {
     const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-    const bool useRuntime = runtime && g_path_is_absolute(runtime) && g_file_test(runtime, G_FILE_TEST_IS_DIR);
-    return useRuntime ? runtime : "/tmp";
+    if (runtime && g_path_is_absolute(runtime) && g_file_test(runtime, G_FILE_TEST_IS_DIR))
+        return runtime;
+    const std::string userRuntime = "/run/user/" + std::to_string(geteuid());
+    struct stat about {};
+    if (stat(userRuntime.c_str(), &about) == 0 && S_ISDIR(about.st_mode) && about.st_uid == geteuid() &&
+        InMemory(userRuntime.c_str()))
+        return userRuntime;
+    if (!sandboxed && InMemory("/dev/shm") && access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    if (!InMemory("/tmp"))
+        std::fprintf(stderr, "videotap: the frame rings are in /tmp, which is on disk: set XDG_RUNTIME_DIR to a "
+                             "memory file system of this user's\n");
+    return "/tmp";
 }
 
 // Removes the ring folders, "kestu-tap-<process>-XXXXXX", of this user's
@@ -71,9 +93,9 @@ void RemoveStaleRingFolders(const std::string& parent)
 
 // A new owner-only folder for this process's rings; "" when none can be
 // made.
-std::string MakeRingFolder()
+std::string MakeRingFolder(bool sandboxed)
 {
-    const std::string parent = RingFolderParent();
+    const std::string parent = RingFolderParent(sandboxed);
     RemoveStaleRingFolders(parent);
     std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
     // mkdtemp makes the folder 0700 and fails rather than reuse an existing
@@ -93,7 +115,7 @@ VideoRings& VideoRings::Instance()
     return rings;
 }
 
-bool VideoRings::SetUp()
+bool VideoRings::SetUp(bool sandboxed)
 {
     if (!base.empty())
         return true;
@@ -104,7 +126,7 @@ bool VideoRings::SetUp()
     // This process's own, so that no other player's rings are read and none
     // of ours is taken by another.
     if (present)
-        base = MakeRingFolder();
+        base = MakeRingFolder(sandboxed);
     if (!base.empty()) {
         AddToVariable("GST_PLUGIN_PATH", folder, G_SEARCHPATH_SEPARATOR_S);
         AddToVariable("GST_TRACERS", "kestuvideotap", ";");

@@ -26,10 +26,11 @@ struct PlayedMedia {
 // any web process exists, when the tap's plugin lies in "videotap/" of the
 // working directory (the player's engine directory); otherwise no ring ever
 // appears and every element is captured from the page. The rings are files
-// of a folder made for this process alone (owner-only, made exclusively
-// under $XDG_RUNTIME_DIR, else /tmp, named after the process), removed with
-// its rings at the end; the folders of players that ended without removing
-// theirs are removed when the next one starts.
+// of a folder made for this process alone (owner-only, made exclusively in
+// a memory file system where the web processes can be given one, named
+// after the process), removed with its rings at the end; the folders of
+// players that ended without removing theirs are removed when the next one
+// starts.
 //
 // A ring is opened as soon as it is seen and its name removed at once: a web
 // process often ends without running its exit handlers, and the mapping
@@ -40,8 +41,9 @@ public:
 
     // Makes the rings' folder and sets the web processes' environment for
     // the tap; false when the plugin is not there or no folder can be made.
-    // Call before the first web view is made.
-    bool SetUp();
+    // Call before the first web view is made; `sandboxed`: the web
+    // processes run in the engine's sandbox.
+    bool SetUp(bool sandboxed);
     bool IsSetUp() const { return !base.empty(); }
     // The rings' folder, which the web processes must be able to write.
     const std::string& Folder() const { return base; }

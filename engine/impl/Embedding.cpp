@@ -58,7 +58,7 @@ OSGK_GeckoResult Embedding::Start(EmbeddingOptions* options)
         return OSGK_ERROR_FAILURE;
     // Before any web process exists: they inherit the tap's environment.
     VideoRings& rings = VideoRings::Instance();
-    rings.SetUp();
+    rings.SetUp(sandbox.enabled);
     KeepGraphicsDriverOutOfThisProcess();
 
     if (options && options->directoryService)

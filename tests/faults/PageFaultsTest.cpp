@@ -21,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/socket.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +174,36 @@ TEST_F(PageFaults, RingFoldersOfPlayersThatAreGoneGoWhenTheNextPlayerStarts)
         EXPECT_EQ(access((std::string(runtime) + "/" + c.folder).c_str(), F_OK) != 0, c.removed) << c.what;
     std::error_code error;
     std::filesystem::remove_all(runtime, error);
+}
+
+// Every frame of a tapped video is written to a ring: without a runtime
+// folder, and without the sandbox, the rings are in memory too, not in a
+// disk's file system.
+TEST_F(PageFaults, WithoutARuntimeFolderTheRingsOfAnUnconfinedPlayerAreInMemory)
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    const std::string kept = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("KESTU_SANDBOX", "off", 1);
+    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/blink.html", {200, "text/html", kBlinkingPage}); }};
+    FrameHost host(run.Path());
+    const bool opened = host.Open({{"src", server.Url("/blink.html")}, FrameHost::RenderBrowserScript()});
+    unsetenv("KESTU_SANDBOX");
+    if (!kept.empty())
+        setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed) || Shows(f, kBlue); }, kFramePatience))
+        << "the player's engine has started";
+    const std::string prefix = "kestu-tap-" + std::to_string(host.Client()->GetPlayerPid()) + "-";
+    std::string found;
+    for (const char* parent : {"/dev/shm", "/tmp"})
+        for (const auto& entry : std::filesystem::directory_iterator(parent))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                found = entry.path();
+    ASSERT_FALSE(found.empty()) << "no ring folder of the player";
+    struct statfs about {};
+    ASSERT_EQ(statfs(found.c_str(), &about), 0);
+    EXPECT_EQ(about.f_type, TMPFS_MAGIC) << found;
 }
 
 } // namespace
