@@ -26,7 +26,10 @@
 //   host_bench firstvideo   time from FlashOpen to the first picture of a
 //                           60 fps 1280 x 720 video, beside a bare engine
 //                           view loading the same page to its first video
-//                           picture, in the same run
+//                           picture and, where Chromium is installed, a cold
+//                           headless Chromium from its start to the first
+//                           video frame it shows of the same page, in the
+//                           same run
 //   host_bench close CYCLES FlashClose of a playing video to the player's
 //                           end, median and worst over that many cycles,
 //                           with the player's steps in the slowest
@@ -48,6 +51,7 @@
 #include "DecodeLimit.h"
 #include "Figures.h"
 #include "FrameImage.h"
+#include "HeadlessChromium.h"
 #include "MappingMemory.h"
 #include "PlayerSession.h"
 #include "ProcessCpu.h"
@@ -127,7 +131,8 @@ public:
                                    " autoplay muted width='" + std::to_string(element.width) +
                                    "' height='" + std::to_string(element.height) + "'"
                                    " style='position:absolute;left:0;top:0'>" +
-                                   (subtitles ? "<track kind='captions' srclang='en' src='cues.vtt'>" : "") + "</video>")
+                                   (subtitles ? "<track kind='captions' srclang='en' src='cues.vtt'>" : "") + "</video>" +
+                                   FirstFrameProbe())
             << (name.empty() || !mediaSource ? std::string() : MediaSourceFeed(name))
             << (subtitles ? "<script>document.getElementById('clip').textTracks[0].mode = 'showing';</script>" : "")
             << "</body></html>";
@@ -167,6 +172,16 @@ public:
     std::string ClipPath() const { return clip; }
 
 private:
+    // Logs the video's first frame shown to the console, for the page's
+    // address with kFirstFrameProbeQuery only (a headless Chromium's; the
+    // player and the bare view load the page without it).
+    static std::string FirstFrameProbe()
+    {
+        return std::string("<script>if (location.search == '") + kFirstFrameProbeQuery +
+               "') document.getElementById('clip').requestVideoFrameCallback(function () { console.log('" +
+               kFirstFrameMessage + "'); });</script>";
+    }
+
     // A cue every three seconds for ten minutes, each shown for two.
     static std::string Cues()
     {
@@ -646,6 +661,31 @@ private:
     std::string path;
 };
 
+// A cold headless Chromium's start to its first video frame of the page,
+// and the player's first picture over it; where none is installed, a line
+// that says so.
+void ChromiumFirstVideo(const std::string& page, double playerFirstPicture)
+{
+    constexpr double kDeadlineSeconds = 30;
+    const std::string program = InstalledChromium();
+    if (program.empty()) {
+        std::printf("firstvideo: no Chromium installed (/usr/bin/chromium, /usr/bin/chromium-browser), "
+                    "so no cold headless Chromium beside the player\n");
+        return;
+    }
+    const ChromiumFirstFrame chromium = MeasureChromiumFirstFrame(program, page, kWidth, kHeight, kDeadlineSeconds);
+    if (chromium.leftBehind > 0)
+        std::printf("firstvideo: %d process(es) of the headless Chromium would not end\n", chromium.leftBehind);
+    if (chromium.seconds < 0) {
+        std::printf("firstvideo: %s: %s\n", chromium.command.c_str(), chromium.error.c_str());
+        return;
+    }
+    PrintFigure("first_video_picture.chromium_cold", chromium.seconds, "s",
+                "spawn to the first requestVideoFrameCallback: " + chromium.command);
+    PrintFigure("first_video_picture.open_to_host_over_chromium", playerFirstPicture / chromium.seconds, "x",
+                "target <= 0.6");
+}
+
 int FirstVideo()
 {
     constexpr int kFramesPerSecond = 60;
@@ -675,13 +715,14 @@ int FirstVideo()
     PrintFigure("first_video_picture.open_to_host", host.firstPicture, "s",
                 engine >= 0 ? "limit: the engine alone, " + std::to_string(engine).substr(0, 5) + " s" : "");
     if (engine >= 0)
-        PrintFigure("first_video_picture.over_engine_alone", host.firstPicture - engine, "s", "limit 0");
+        PrintFigure("first_video_picture.over_engine_alone", host.firstPicture - engine, "s", "target <= 0.1");
     if (sandboxedEngine >= 0) {
         PrintFigure("first_video_picture.engine_alone_sandboxed", sandboxedEngine, "s",
                     "the bare view with its web process in the engine's sandbox");
         PrintFigure("first_video_picture.over_engine_alone_sandboxed", host.firstPicture - sandboxedEngine, "s",
-                    "limit 0");
+                    "target <= 0.1");
     }
+    ChromiumFirstVideo(site.Page(), host.firstPicture);
     return 0;
 }
 
