@@ -148,19 +148,27 @@ player_selection::Choice PlayerChooser::SelectWindow(const std::vector<KestuWind
     return player_selection::ChooseWindow(windows, active, page.url);
 }
 
+// The watch looks every tick and, once the document has loaded, also just
+// when the candidate it saw would have settled, so that the choice is not
+// left for the rest of a tick.
 void PlayerChooser::WatchForSettledWindows()
 {
     mainThread.Check();
-    if (!settleTimer)
-        settleTimer = g_timeout_add(kSettleTickMs, SettleTickCallback, this);
+    if (settleTimer)
+        return;
+    guint wait = kSettleTickMs;
+    const int64_t left = page.documentLoaded ? settleClock.Left(g_get_monotonic_time()) : -1;
+    if (left >= 0 && left / 1000 + 1 < wait)
+        wait = static_cast<guint>(left / 1000 + 1);
+    settleTimer = g_timeout_add(wait, SettleTickCallback, this);
 }
 
 gboolean PlayerChooser::SettleTickCallback(gpointer data)
 {
     PlayerChooser* self = static_cast<PlayerChooser*>(data);
-    if (self->SettleTick())
-        return G_SOURCE_CONTINUE;
     self->settleTimer = 0;
+    if (self->SettleTick())
+        self->WatchForSettledWindows();
     return G_SOURCE_REMOVE;
 }
 

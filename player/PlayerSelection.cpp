@@ -2,6 +2,7 @@
 
 #include "KestuWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -117,6 +118,13 @@ bool SettleClock::Settled(const std::string& seen, int64_t now)
         since = now;
     }
     return !state.empty() && now - since >= settleMicroseconds;
+}
+
+int64_t SettleClock::Left(int64_t now) const
+{
+    if (state.empty())
+        return -1;
+    return std::max<int64_t>(0, since + settleMicroseconds - now);
 }
 
 void SettleClock::Restart()

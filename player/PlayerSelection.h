@@ -79,6 +79,9 @@ public:
     // The state seen at now; true once the same state was seen for the whole
     // settle time. An empty state never settles.
     bool Settled(const std::string& state, int64_t now);
+    // How long after now the state last seen settles if it stays; 0 once it
+    // has, -1 for an empty state, which never settles.
+    int64_t Left(int64_t now) const;
     // Whatever was seen before, the settle time starts again at the next
     // state seen.
     void Restart();

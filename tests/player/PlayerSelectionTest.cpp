@@ -227,3 +227,23 @@ TEST(MediaSource, RelativeSourcesTakeThePagesSchemeAndHost)
 }
 
 } // namespace
+
+// A state settles once it has been seen, unchanged, for the whole settle
+// time; a change starts the time again, and what is left is told.
+TEST(SettleClock, AStateSettlesAfterTheSettleTimeUnchangedAndSaysWhatIsLeft)
+{
+    player_selection::SettleClock clock(200);
+    const struct {
+        const char* state;
+        int64_t now;
+        bool settled;
+        int64_t left;
+    } steps[] = {
+        {"", 0, false, -1},     {"a", 10, false, 200}, {"a", 150, false, 60}, {"b", 180, false, 200},
+        {"b", 379, false, 1},   {"b", 380, true, 0},   {"b", 900, true, 0},   {"", 901, false, -1},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(clock.Settled(step.state, step.now), step.settled) << step.state << " at " << step.now;
+        EXPECT_EQ(clock.Left(step.now), step.left) << step.state << " at " << step.now;
+    }
+}
