@@ -9,7 +9,7 @@
 // Prints figures; asserts nothing.
 
 #include "Figures.h"
-#include "IgnoringListener.h"
+#include "HostListeners.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 // with the CPU of the player and of its web processes meanwhile.
 //   build/bench/page_frames_bench [run directory]
 
-#include "IgnoringListener.h"
+#include "HostListeners.h"
 #include "PixelAreaHash.h"
 #include "ProcessCpu.h"
 #include "TestClips.h"

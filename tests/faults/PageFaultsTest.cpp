@@ -75,12 +75,12 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
     EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
     EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kBlue); }, kFramePatience))
         << "the reloaded page is alive";
-    EXPECT_EQ(host.Listener().Count("ended"), 0);
+    EXPECT_EQ(host.Listener().Count("OnPlaybackEnded"), 0);
 
     FlashPause(host.Client());
     EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
     host.Client()->SendCommand("STOP\n");
-    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+    EXPECT_TRUE(host.Listener().WaitFor("OnPlaybackEnded", kFaultPatience));
 }
 
 // A server on 127.0.0.1 that takes connections (the kernel completes them)
@@ -127,7 +127,7 @@ TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt
 
     const pid_t player = host.Client()->GetPlayerPid();
     host.Client()->SendCommand("STOP\n");
-    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+    EXPECT_TRUE(host.Listener().WaitFor("OnPlaybackEnded", kFaultPatience));
     EXPECT_EQ(outcomes.Of("STOP"), "SignalQuit");
     EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(player); }, kFaultPatience)) << "the player ends by itself";
 }

@@ -57,7 +57,7 @@ TEST_F(PageMemoryCeilingTest, APageAboveTheCeilingIsEndedAndThePlaybackEndsWithT
     ASSERT_TRUE(WaitUntil([&] { return !PageProcessesOf(player).empty(); }, kFaultPatience));
     const std::vector<pid_t> pages = PageProcessesOf(player);
 
-    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+    EXPECT_TRUE(host.Listener().WaitFor("OnPlaybackEnded", kFaultPatience));
     std::string reason;
     EXPECT_TRUE(run.Diagnostics().WaitFor(
         [](const std::string& line) { return line.rfind("the page's engine process held ", 0) == 0; },

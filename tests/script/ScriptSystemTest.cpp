@@ -155,7 +155,7 @@ std::unique_ptr<ClientHost> PlayerWithScript(const TempDirectory& files, const s
 // Pumps the host for a while and reports whether line arrived meanwhile.
 bool ArrivesWithin(ClientHost& host, const std::string& line, std::chrono::milliseconds span)
 {
-    return host.listener.WaitFor(line, [&host] { host.Pump(); }, span);
+    return host.listener.WaitForNext(line, span, [&host] { host.Pump(); }).has_value();
 }
 
 TEST(ScriptTimersInPlayer, TimersRunBeforeThePageOnlyWithEarlyTimers)

@@ -66,15 +66,15 @@ TEST_F(PageThroughTheClient, ThePreloaderComesFirstThenThePageInRenderBrowserMod
     FrameHost host;
     ASSERT_TRUE(host.Open({{"src", server.Url("/page.html")}, {"width", "640"}, {"height", "360"},
                            {"ks-title", "Known%20title"}, FrameHost::RenderBrowserScript()}));
-    EXPECT_EQ(host.Listener().Calls().front(), "config 640 360");
+    EXPECT_EQ(host.Listener().Lines().front(), "OnConfigChange 640 360");
 
     ASSERT_TRUE(host.WaitForFrame(IsPreloader, kFramePatience)) << "the preloader's picture";
+    EXPECT_EQ(host.Listener().Count("OnConfigChange 1280 720"), 0) << "the preloader's picture comes first";
     server.ReleaseHeld();
     ASSERT_TRUE(host.WaitForFrame(IsPage, kFramePatience)) << "the page's picture";
-    const std::vector<std::string> calls = host.Listener().Calls();
-    const auto pageSize = std::find(calls.begin(), calls.end(), "config 1280 720");
+    const std::vector<std::string> calls = host.Listener().Lines();
+    const auto pageSize = std::find(calls.begin(), calls.end(), "OnConfigChange 1280 720");
     ASSERT_NE(pageSize, calls.end()) << "the preloader is dropped for the page's size";
-    EXPECT_LT(std::find(calls.begin(), calls.end(), "frame"), pageSize);
 
     const std::vector<TestHttpServer::SeenRequest> requests = server.Requests();
     const auto page = std::find_if(requests.begin(), requests.end(),
