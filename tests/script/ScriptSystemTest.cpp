@@ -321,7 +321,7 @@ TEST_F(SiteLookupInPlayer, StartDirectoryScriptIsFoundAndRewritesTheSource)
 TEST_F(SiteLookupInPlayer, DirectoryServiceIsAskedLast)
 {
     setenv("KESTU_SCRIPT_SERVICE", service.HostAndPort().c_str(), 1);
-    service.Route("/apps/helper2/", {200, kReportSource});
+    service.Route("/apps/helper2/", {200, "text/plain", kReportSource});
     auto host = Player("http://www.kestunolocal.test/v");
     ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
     FlashPause(host->client);
