@@ -21,22 +21,24 @@ std::string StatLine(const std::string& name, const std::string& state = "S")
            "0 0 0 0 0 0 0 0 17 1 0 0 0 0 0\n";
 }
 
+struct Case {
+    const char* why;
+    std::string text;
+};
+
 TEST(ProcessStat, TheNameRunsToTheLastParenthesis)
 {
-    const struct {
-        const char* why;
-        std::string name;
-    } cases[] = {
+    const Case names[] = {
         {"a plain name", "pagehost"},
         {"spaces", "Web Content"},
         {"a closing parenthesis and a space", "a) S 99 (b"},
         {"parentheses only", "(())"},
         {"an empty name", ""},
     };
-    for (const auto& c : cases) {
-        const std::optional<ProcessStat> stat = ParseProcessStat(StatLine(c.name));
+    for (const Case& c : names) {
+        const std::optional<ProcessStat> stat = ParseProcessStat(StatLine(c.text));
         ASSERT_TRUE(stat) << c.why;
-        EXPECT_EQ(stat->name, c.name) << c.why;
+        EXPECT_EQ(stat->name, c.text) << c.why;
         EXPECT_EQ(stat->state, 'S') << c.why;
         EXPECT_EQ(stat->parent, 17) << c.why;
         EXPECT_EQ(stat->cpuTicks, 42u) << c.why;
@@ -46,10 +48,7 @@ TEST(ProcessStat, TheNameRunsToTheLastParenthesis)
 
 TEST(ProcessStat, TextThatIsNotAStatLineIsRefused)
 {
-    const struct {
-        const char* why;
-        std::string text;
-    } cases[] = {
+    const Case lines[] = {
         {"nothing", ""},
         {"no name", "4242 S 17 4242\n"},
         {"no closing parenthesis", "4242 (pagehost S 17 4242 4242 0\n"},
@@ -57,7 +56,7 @@ TEST(ProcessStat, TextThatIsNotAStatLineIsRefused)
         {"cut before the resident pages", StatLine("x").substr(0, StatLine("x").find(" 10000000"))},
         {"a parent that is not a number", "4242 (x) S p 1 1 0 -1 0 0 0 0 0 31 11 0 0 20 0 1 0 1 1 523\n"},
     };
-    for (const auto& c : cases)
+    for (const Case& c : lines)
         EXPECT_FALSE(ParseProcessStat(c.text)) << c.why;
 }
 

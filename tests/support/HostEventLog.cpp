@@ -25,6 +25,8 @@ bool HostEventLog::Await(const std::function<bool()>& heard, Clock::duration dea
     while (!heard()) {
         if (Clock::now() >= end)
             return false;
+        // A pump that has nothing to wait for does not make this spin.
+        changed.wait_for(hold, std::chrono::milliseconds(1));
         hold.unlock();
         pump();
         hold.lock();

@@ -19,8 +19,8 @@
 class HostEventLog {
 public:
     using Clock = std::chrono::steady_clock;
-    // Runs between looks while a wait goes on, and is what waits then: a
-    // host's FlashUpdate, which keeps the player fed.
+    // Runs between looks while a wait goes on: a host's FlashUpdate, which
+    // keeps the player fed.
     using Pump = std::function<void()>;
 
     struct Entry {
