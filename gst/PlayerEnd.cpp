@@ -1,44 +1,15 @@
 #include "PlayerEnd.h"
 
+#include "ProcessStat.h"
+
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-
-// The parent of a process from /proc/PID/stat. The process may end and be
-// gone between the open and the read (ESRCH): read with plain calls, as a
-// stream's buffer throws on that.
-bool ReadParent(pid_t pid, pid_t* parent)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd == -1)
-        return false;
-    char bytes[1024];
-    const ssize_t count = read(fd, bytes, sizeof bytes - 1);
-    close(fd);
-    if (count <= 0)
-        return false;
-    const std::string text(bytes, static_cast<size_t>(count));
-    // The command name, in parentheses, may hold any character.
-    const size_t nameStart = text.find('(');
-    const size_t nameEnd = text.rfind(')');
-    if (nameStart == std::string::npos || nameEnd == std::string::npos || nameEnd < nameStart)
-        return false;
-    std::istringstream rest(text.substr(nameEnd + 1));
-    std::string state;
-    rest >> state >> *parent;
-    return static_cast<bool>(rest);
-}
-
-} // namespace
 
 std::mutex& PlayerEnd::OpenLock()
 {
@@ -58,8 +29,8 @@ std::set<pid_t> PlayerEnd::Children()
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (*end != '\0' || pid <= 0)
             continue;
-        pid_t parent = 0;
-        if (ReadParent(static_cast<pid_t>(pid), &parent) && parent == self)
+        const std::optional<ProcessStat> stat = ReadProcessStat(static_cast<pid_t>(pid));
+        if (stat && stat->parent == self)
             children.insert(static_cast<pid_t>(pid));
     }
     closedir(processes);

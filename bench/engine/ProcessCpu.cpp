@@ -1,14 +1,13 @@
 #include "ProcessCpu.h"
 
+#include "ProcessStat.h"
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -17,46 +16,21 @@ double Seconds(const timeval& value)
     return value.tv_sec + value.tv_usec / 1e6;
 }
 
-struct ProcessStat {
-    std::string name;
-    long parent = 0;
-    double cpuSeconds = 0;
-};
-
-// Name, parent and utime + stime of /proc/<pid>/stat; false when it cannot
-// be read.
-bool ReadStat(const std::string& pid, ProcessStat& stat)
+double CpuSeconds(const ProcessStat& stat)
 {
-    std::ifstream file("/proc/" + pid + "/stat");
-    std::string line;
-    if (!std::getline(file, line))
-        return false;
-    size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos)
-        return false;
-    stat.name = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    rest >> state >> stat.parent;
-    std::string skipped;
-    for (int field = 5; field < 14; ++field)
-        rest >> skipped;
-    unsigned long user = 0, system = 0;
-    rest >> user >> system;
-    stat.cpuSeconds = static_cast<double>(user + system) / sysconf(_SC_CLK_TCK);
-    return true;
+    return static_cast<double>(stat.cpuTicks) / sysconf(_SC_CLK_TCK);
 }
 
 // Whether process is parent, or a sandbox launcher (bubblewrap, up to two
 // in a row) that parent started: the engine's sandboxed web process is
 // started through them.
-bool IsOrLaunchedBy(long process, pid_t parent)
+bool IsOrLaunchedBy(pid_t process, pid_t parent)
 {
     for (int launchers = 0; process != parent; ++launchers) {
-        ProcessStat launcher;
-        if (launchers == 2 || !ReadStat(std::to_string(process), launcher) || launcher.name != "bwrap")
+        const std::optional<ProcessStat> launcher = launchers < 2 ? ReadProcessStat(process) : std::nullopt;
+        if (!launcher || launcher->name != "bwrap")
             return false;
-        process = launcher.parent;
+        process = launcher->parent;
     }
     return true;
 }
@@ -70,11 +44,12 @@ void ForEachChild(pid_t parent, const std::string& childName,
     if (!proc)
         return;
     while (dirent* entry = readdir(proc)) {
-        ProcessStat stat;
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || !ReadStat(entry->d_name, stat))
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
-        if (stat.name.rfind(childName, 0) == 0 && IsOrLaunchedBy(stat.parent, parent))
-            visit(static_cast<pid_t>(std::atol(entry->d_name)), stat);
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        const std::optional<ProcessStat> stat = ReadProcessStat(pid);
+        if (stat && stat->name.rfind(childName, 0) == 0 && IsOrLaunchedBy(stat->parent, parent))
+            visit(pid, *stat);
     }
     closedir(proc);
 }
@@ -96,14 +71,14 @@ double ChildrenCpuSeconds(const std::string& childName)
 double ChildrenCpuSeconds(pid_t parent, const std::string& childName)
 {
     double total = 0;
-    ForEachChild(parent, childName, [&](pid_t, const ProcessStat& stat) { total += stat.cpuSeconds; });
+    ForEachChild(parent, childName, [&](pid_t, const ProcessStat& stat) { total += CpuSeconds(stat); });
     return total;
 }
 
 double ProcessCpuSeconds(pid_t pid)
 {
-    ProcessStat stat;
-    return ReadStat(std::to_string(pid), stat) ? stat.cpuSeconds : 0;
+    const std::optional<ProcessStat> stat = ReadProcessStat(pid);
+    return stat ? CpuSeconds(*stat) : 0;
 }
 
 pid_t FindChild(pid_t parent, const std::string& childName)

@@ -1,5 +1,7 @@
 #include "ProcessTree.h"
 
+#include "ProcessStat.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,27 +23,13 @@ struct ProcessInfo {
 
 bool Read(pid_t pid, ProcessInfo* info)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
+    const std::optional<ProcessStat> stat = ReadProcessStat(pid);
+    if (!stat)
         return false;
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos)
-        return false;
-    info->name = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 2));
-    std::string state, skipped;
-    rest >> state >> info->parent;
-    for (int field = 5; field < 14; ++field)
-        rest >> skipped;
-    unsigned long user = 0, system = 0;
-    rest >> user >> system;
-    for (int field = 16; field < 24; ++field)
-        rest >> skipped;
-    long pages = 0;
-    rest >> pages;
-    info->cpuSeconds = static_cast<double>(user + system) / sysconf(_SC_CLK_TCK);
-    info->residentMiB = static_cast<double>(pages) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+    info->parent = stat->parent;
+    info->name = stat->name;
+    info->cpuSeconds = static_cast<double>(stat->cpuTicks) / sysconf(_SC_CLK_TCK);
+    info->residentMiB = static_cast<double>(stat->residentPages) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
     return true;
 }
 

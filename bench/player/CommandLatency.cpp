@@ -9,42 +9,20 @@
 // Prints figures; asserts nothing.
 
 #include "Figures.h"
-#include "IgnoringListener.h"
+#include "HostListeners.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-class StartListener : public IgnoringListener {
-public:
-    bool WaitForStart()
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(30), [&] { return started; });
-    }
-    void OnPlaybackStarted() override
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        started = true;
-        changed.notify_all();
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    bool started = false;
-};
 
 int64_t NowMicroseconds()
 {
@@ -107,13 +85,13 @@ int main(int argc, char** argv)
     FILE* traces = fdopen(tracePipe[0], "r");
     setenv("KESTU_TRACE_COMMANDS", "1", 1);
 
-    StartListener listener;
+    RecordingListener listener;
     FlashClient* client = FlashCreate(0);
     FlashSetCallback(client, &listener);
     FlashSetWorkingPath(client, runDirectory);
     const char* names[] = {"src"};
     const char* values[] = {"about:blank"};
-    if (!FlashOpen(client, 1, names, values) || !listener.WaitForStart()) {
+    if (!FlashOpen(client, 1, names, values) || !listener.WaitFor("OnPlaybackStarted", std::chrono::seconds(30))) {
         std::fprintf(passOn, "the player did not start from %s\n", runDirectory);
         return 1;
     }

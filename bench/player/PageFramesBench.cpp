@@ -3,7 +3,7 @@
 // with the CPU of the player and of its web processes meanwhile.
 //   build/bench/page_frames_bench [run directory]
 
-#include "IgnoringListener.h"
+#include "HostListeners.h"
 #include "PixelAreaHash.h"
 #include "ProcessCpu.h"
 #include "TestClips.h"
@@ -12,6 +12,7 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,13 +33,15 @@ constexpr int kMeasureSeconds = 8;
 constexpr int kUpdateMicroseconds = 100000;
 constexpr int kPaintRate = 60;
 
+// OnNewFrame runs on the host's thread inside FlashUpdate, OnPlaybackEnded on
+// the client's event thread.
 class FrameListener : public IgnoringListener {
 public:
     void OnNewFrame() override { ++frames; }
     void OnPlaybackEnded() override { ended = true; }
 
-    int frames = 0;
-    bool ended = false;
+    std::atomic<int> frames{0};
+    std::atomic<bool> ended{false};
 };
 
 // The video's area of the page frame; 0 while the frame is not the page's.

@@ -24,7 +24,7 @@ std::string WriteControlScript()
     return path;
 }
 
-double Milliseconds(HostEventRecorder::Clock::duration duration)
+double Milliseconds(HostEventLog::Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -43,14 +43,15 @@ int main()
             return 1;
         }
         for (int round = 0; round < kRounds; ++round) {
-            HostEventRecorder::Entry paused;
-            const auto sent = HostEventRecorder::Clock::now();
+            const auto sent = HostEventLog::Clock::now();
             FlashPause(host.client);
-            if (!host.listener.WaitFor("OnPaused", [&host] { host.Pump(); }, std::chrono::seconds(10), &paused)) {
+            const auto paused =
+                host.listener.WaitForNext("OnPaused", std::chrono::seconds(10), [&host] { host.Pump(); });
+            if (!paused) {
                 std::fprintf(stderr, "round %d: no OnPaused\n", round);
                 break;
             }
-            latencies.push_back(Milliseconds(paused.when - sent));
+            latencies.push_back(Milliseconds(paused->when - sent));
         }
     }
     unlink(script.c_str());

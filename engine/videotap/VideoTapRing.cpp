@@ -218,12 +218,7 @@ RingReader::~RingReader()
 bool RingReader::ReadNewest(Frame* frame)
 {
     return ReadNewestInPlace([frame](const FrameView& view) {
-        frame->number = view.number;
-        frame->width = view.width;
-        frame->height = view.height;
-        frame->stride = view.stride;
-        frame->format = view.format;
-        frame->presentationNs = view.presentationNs;
+        static_cast<FrameInfo&>(*frame) = view;
         frame->pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.stride) * view.height);
     });
 }

@@ -129,24 +129,23 @@ struct Source {
     uint64_t writtenNs = 0;
 };
 
-struct Frame {
+// A frame's number and its picture's layout, as its slot says.
+struct FrameInfo {
     uint64_t number = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t stride = 0;
     uint32_t format = 0;
     uint64_t presentationNs = 0;
+};
+
+// A frame copied out of the ring, for a reader that keeps it.
+struct Frame : FrameInfo {
     std::vector<uint8_t> pixels;
 };
 
 // A frame as it lies in the ring, valid while its slot is not written again.
-struct FrameView {
-    uint64_t number = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t stride = 0;
-    uint32_t format = 0;
-    uint64_t presentationNs = 0;
+struct FrameView : FrameInfo {
     const uint8_t* pixels = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "flashclient.h"
 
 #include "FrameBuffer.h"
+#include "HostListeners.h"
 #include "PrivateParams.h"
 #include "StandinHarness.h"
 
@@ -21,10 +22,10 @@
 #include <sys/sem.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
-using standin::CallLog;
 using standin::Folder;
 using standin::Text;
 using namespace std::chrono_literals;
@@ -76,40 +77,19 @@ private:
     unsigned char* base = nullptr;
 };
 
-class Listener : public IFlashPlayerListener {
+// Records every call, and the frame header's size and pitch as the
+// configuration change arrives.
+class Listener : public RecordingListener {
 public:
-    void OnPlaybackStarted() override { log.Add("Started"); }
-    void OnPlaybackEnded() override { log.Add("Ended"); }
-    void OnNewFrame() override { ++log.newFrames; }
-    void OnPaused() override { log.Add("Paused"); }
-    void OnResumed() override { log.Add("Resumed"); }
-    void OnProgress(int progress) override { log.Add(Text("Progress", progress)); }
-    void OnPlayTime(int seconds) override { log.Add(Text("PlayTime", seconds)); }
-    void OnDuration(int seconds) override { log.Add(Text("Duration", seconds)); }
     void OnConfigChange(int width, int height) override
     {
         if (client) {
             MappedFrame frame(client->GetFrameFilePath());
             headerAtConfig = Text(frame.Int(kOffsets.width), frame.Int(kOffsets.height), frame.Int(kOffsets.destPitch));
         }
-        log.Add(Text("Config", width, height));
+        RecordingListener::OnConfigChange(width, height);
     }
-    void OnModeChange(int mode) override { log.Add(Text("Mode", mode)); }
-    void OnNotify(const char* first, const char* second, int value) override
-    {
-        log.Add(Text("Notify", first, second, value));
-    }
-    void OnExtensionOn(int id, const char* first, const char* second) override
-    {
-        log.Add(Text("ExtOn", id, first, second));
-    }
-    void OnExtensionOff(int id) override { log.Add(Text("ExtOff", id)); }
-    void OnGetText(const char* prompt, const char* callback) override { log.Add(Text("GetText", prompt, callback)); }
-    void OnCanPause(bool value) override { log.Add(Text("CanPause", value)); }
-    void OnCanSkip(bool value) override { log.Add(Text("CanSkip", value)); }
-    void OnCanSetVolume(bool value) override { log.Add(Text("CanSetVolume", value)); }
 
-    CallLog log;
     FlashClient* client = nullptr;
     std::string headerAtConfig;
 };
@@ -307,7 +287,7 @@ TEST_F(FlashClientTest, ASizeThatDoesNotFitTheFrameBufferFailsTheOpenCleanly)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(opened, 0);
     EXPECT_NE(output.find("frame size 4000x4000 does not fit the frame buffer"), std::string::npos) << output;
-    EXPECT_EQ(listener.log.Calls(), Calls({"Ended"}));
+    EXPECT_EQ(listener.Lines(), Calls({"OnPlaybackEnded"}));
     EXPECT_FALSE(client.IsOpen());
     EXPECT_EQ(client.GetSemaphoreId(), -1);
     EXPECT_EQ(client.GetPlayerPid(), -1);
@@ -413,11 +393,11 @@ TEST_F(FlashClientTest, ALockHeldByThePlayerFailsAfterOneSecondAndTheUnlockAddsN
 TEST_F(FlashClientTest, AFrameThePlayerWroteIsReadThroughTheImage)
 {
     ASSERT_EQ(OpenWith("say CONFIG 320 200\nwaitcmd PLAY\nframe 5a 4242\nmark framed\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Config 320 200"));
+    ASSERT_TRUE(listener.WaitFor("OnConfigChange 320 200"));
     FlashPlay(&client);
     ASSERT_TRUE(folder.WaitForMark("framed"));
     EXPECT_TRUE(client.FlashUpdate(2000000));
-    EXPECT_EQ(listener.log.newFrames, 1);
+    EXPECT_EQ(listener.Frames(), 1);
     FlashLockImage(&client);
     const unsigned char* pixels = static_cast<const unsigned char*>(FlashGetImage(&client));
     ASSERT_NE(pixels, nullptr);
@@ -445,10 +425,10 @@ TEST_F(FlashClientTest, AnUpdateWithoutAFrameEndsAtItsTimeOut)
     if (standin::k64) {
         // The 64-bit build reports a frame only when the player raised the flag.
         EXPECT_FALSE(result);
-        EXPECT_EQ(listener.log.newFrames, 0);
+        EXPECT_EQ(listener.Frames(), 0);
     } else {
         EXPECT_TRUE(result);
-        EXPECT_EQ(listener.log.newFrames, 1) << "OnNewFrame also after a wait that timed out";
+        EXPECT_EQ(listener.Frames(), 1) << "OnNewFrame also after a wait that timed out";
     }
 }
 
@@ -457,7 +437,7 @@ TEST_F(FlashClientTest, AnUpdateOnAClientThatIsNotOpenDoesNothing)
     client.SetListener(&listener);
     EXPECT_FALSE(client.FlashUpdate(10000));
     FlashUpdate(&client, 10000);
-    EXPECT_EQ(listener.log.newFrames, 0);
+    EXPECT_EQ(listener.Frames(), 0);
     EXPECT_EQ(FlashGetImage(&client), nullptr);
     EXPECT_EQ(FlashGetWidth(&client), 0);
 }
@@ -479,7 +459,7 @@ TEST_F(FlashClientTest, WithoutAFrameSignalQueueTheWaitStillPacesAndCallsOnNewFr
         client.FlashUpdate(0);
         EXPECT_GE(standin::SecondsSince(start), 0.012) << "the wait does not spin";
     }
-    EXPECT_EQ(listener.log.newFrames, standin::k64 ? 1 : 3);
+    EXPECT_EQ(listener.Frames(), standin::k64 ? 1 : 3);
 }
 
 // Commands.
@@ -529,7 +509,7 @@ TEST_F(FlashClientTest, CommandsToAPlayerThatIsGoneAreLostQuietly)
 {
     ASSERT_EQ(OpenWith("exit 0\n"), 1);
     const pid_t pid = folder.Pid();
-    ASSERT_TRUE(listener.log.WaitFor("Ended")) << "the event pipe ended with the player";
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackEnded")) << "the event pipe ended with the player";
     FlashPause(&client); // would raise SIGPIPE, which the client ignores
     FlashPlay(&client);
     client.Close();
@@ -561,12 +541,13 @@ TEST_F(FlashClientTest, EveryEventReachesItsListenerSlot)
                        "say END PLAYBACK 2\n"),
               1);
     const std::vector<std::string> expected = {
-        "Started", "Paused",     "Resumed", "Progress -5", "PlayTime 3600", "Duration 7200",
-        "Config 800 600", "Mode 1", "Notify a%20b c 3", "ExtOn 4 x y", "ExtOff 4", "GetText prompt%3A onAnswer",
-        "CanPause 1", "CanSkip 0", "CanSetVolume 1", "PlayTime -1", "Ended",
+        "OnPlaybackStarted", "OnPaused", "OnResumed", "OnProgress -5", "OnPlayTime 3600", "OnDuration 7200",
+        "OnConfigChange 800 600", "OnModeChange 1", "OnNotify a%20b c 3", "OnExtensionOn 4 x y", "OnExtensionOff 4",
+        "OnGetText prompt%3A onAnswer", "OnCanPause 1", "OnCanSkip 0", "OnCanSetVolume 1", "OnPlayTime -1",
+        "OnPlaybackEnded",
     };
-    ASSERT_TRUE(listener.log.WaitForCount(expected.size()));
-    EXPECT_EQ(listener.log.Calls(), expected);
+    ASSERT_TRUE(listener.WaitForCount(expected.size()));
+    EXPECT_EQ(listener.Lines(), expected);
     EXPECT_EQ(listener.headerAtConfig, "800 600 3200") << "the header is written before OnConfigChange";
     EXPECT_EQ(client.GetWidth(), 800);
     EXPECT_EQ(client.GetHeight(), 600);
@@ -578,8 +559,8 @@ TEST_F(FlashClientTest, EveryEventReachesItsListenerSlot)
 TEST_F(FlashClientTest, ALineSplitAcrossReadsIsParsedOnce)
 {
     ASSERT_EQ(OpenWith("raw PROG\nsleep 150\nraw RESS 12\\n\nsay PAUSED\n"), 1);
-    ASSERT_TRUE(listener.log.WaitForCount(2));
-    EXPECT_EQ(listener.log.Calls(), Calls({"Progress 12", "Paused"}));
+    ASSERT_TRUE(listener.WaitForCount(2));
+    EXPECT_EQ(listener.Lines(), Calls({"OnProgress 12", "OnPaused"}));
 }
 
 TEST_F(FlashClientTest, AnOverLongLineIsDroppedUpToItsLineFeed)
@@ -587,8 +568,8 @@ TEST_F(FlashClientTest, AnOverLongLineIsDroppedUpToItsLineFeed)
     ASSERT_EQ(OpenWith("raw PROGRESS 1\nrep 5000 X\nraw \\n\nsay PROGRESS 7\n"
                        "rep 4096 Y\nsleep 100\nrep 10 Z\nsay \nsay PAUSED\nsay CANPAUSE 1\n"),
               1);
-    ASSERT_TRUE(listener.log.WaitFor("CanPause 1"));
-    EXPECT_EQ(listener.log.Calls(), Calls({"Progress 7", "Paused", "CanPause 1"}));
+    ASSERT_TRUE(listener.WaitFor("OnCanPause 1"));
+    EXPECT_EQ(listener.Lines(), Calls({"OnProgress 7", "OnPaused", "OnCanPause 1"}));
 }
 
 TEST_F(FlashClientTest, StringFieldsAtTheirLimitsArriveWhole)
@@ -597,11 +578,11 @@ TEST_F(FlashClientTest, StringFieldsAtTheirLimitsArriveWhole)
                        "raw EXTON 5\\s\nrep 1023 c\nraw \\s\nrep 1023 d\nsay \n"
                        "raw GETTEXT\\s\nrep 1023 e\nraw \\s\nrep 1500 f\nsay \n"),
               1);
-    ASSERT_TRUE(listener.log.WaitForCount(3));
-    const auto calls = listener.log.Calls();
-    EXPECT_EQ(calls[0], Text("Notify", std::string(1023, 'a'), std::string(1023, 'b'), 9));
-    EXPECT_EQ(calls[1], Text("ExtOn", 5, std::string(1023, 'c'), std::string(1023, 'd')));
-    EXPECT_EQ(calls[2], Text("GetText", std::string(1023, 'e'), std::string(1023, 'f')))
+    ASSERT_TRUE(listener.WaitForCount(3));
+    const auto calls = listener.Lines();
+    EXPECT_EQ(calls[0], Text("OnNotify", std::string(1023, 'a'), std::string(1023, 'b'), 9));
+    EXPECT_EQ(calls[1], Text("OnExtensionOn", 5, std::string(1023, 'c'), std::string(1023, 'd')));
+    EXPECT_EQ(calls[2], Text("OnGetText", std::string(1023, 'e'), std::string(1023, 'f')))
         << "the uncut callback name is cut to the field's 1023 bytes";
 }
 
@@ -612,50 +593,51 @@ TEST_F(FlashClientTest, EventsWaitUnreadUntilAListenerIsSet)
     int unread = 0;
     ASSERT_EQ(ioctl(client.GetEventReadFd(), FIONREAD, &unread), 0);
     EXPECT_EQ(unread, 18) << "both lines are still in the pipe";
-    EXPECT_TRUE(listener.log.Calls().empty());
+    EXPECT_TRUE(listener.Lines().empty());
     FlashSetCallback(&client, &listener);
-    ASSERT_TRUE(listener.log.WaitForCount(2));
-    EXPECT_EQ(listener.log.Calls(), Calls({"Paused", "Progress 3"}));
+    ASSERT_TRUE(listener.WaitForCount(2));
+    EXPECT_EQ(listener.Lines(), Calls({"OnPaused", "OnProgress 3"}));
 }
 
 TEST_F(FlashClientTest, StartsAndEndsAreCounted)
 {
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\nsay START PLAYBACK\\n\nsay END PLAYBACK 2\nsay PAUSED\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Paused"));
-    EXPECT_EQ(listener.log.Calls(), Calls({"Started", "Started", "Paused"})) << "two starts and one end: no end";
+    ASSERT_TRUE(listener.WaitFor("OnPaused"));
+    EXPECT_EQ(listener.Lines(), Calls({"OnPlaybackStarted", "OnPlaybackStarted", "OnPaused"}))
+        << "two starts and one end: no end";
     EXPECT_EQ(client.GetPlaybackCount(), 1);
 }
 
 TEST_F(FlashClientTest, AnEndWithoutAStartCountsBelowZeroAndEnds)
 {
     ASSERT_EQ(OpenWith("say END PLAYBACK 2\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Ended"));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackEnded"));
     EXPECT_EQ(client.GetPlaybackCount(), -1);
 }
 
 TEST_F(FlashClientTest, ThePlayerEndingWhilePlaybacksAreCountedEndsThemOnce)
 {
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\nsay START PLAYBACK\\n\nsleep 50\nexit 0\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Ended"));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackEnded"));
     EXPECT_EQ(client.GetPlaybackCount(), 0);
     client.Close(); // the event thread has ended: no call can follow
-    EXPECT_EQ(listener.log.Calls(), Calls({"Started", "Started", "Ended"}));
+    EXPECT_EQ(listener.Lines(), Calls({"OnPlaybackStarted", "OnPlaybackStarted", "OnPlaybackEnded"}));
 }
 
 TEST_F(FlashClientTest, EndOfTheEventPipeAfterThePlaybacksEndedReportsNothingMore)
 {
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\nsay END PLAYBACK 2\nsay PAUSED\ncloseout\nmark closed\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Paused"));
+    ASSERT_TRUE(listener.WaitFor("OnPaused"));
     ASSERT_TRUE(folder.WaitForMark("closed"));
     client.Close(); // the event thread has ended: no call can follow
-    EXPECT_EQ(listener.log.Calls(), Calls({"Started", "Ended", "Paused"}));
+    EXPECT_EQ(listener.Lines(), Calls({"OnPlaybackStarted", "OnPlaybackEnded", "OnPaused"}));
 }
 
 TEST_F(FlashClientTest, APlayerThatEndsBeforeStartingAPlaybackEndsItsHostsWait)
 {
     ASSERT_EQ(OpenWith("say PAUSED\ncloseout\nmark closed\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Ended"));
-    EXPECT_EQ(listener.log.Calls(), Calls({"Paused", "Ended"}));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackEnded"));
+    EXPECT_EQ(listener.Lines(), Calls({"OnPaused", "OnPlaybackEnded"}));
 }
 
 TEST_F(FlashClientTest, APlayerProgramThatDoesNotRunEndsItsHostsWait)
@@ -664,7 +646,7 @@ TEST_F(FlashClientTest, APlayerProgramThatDoesNotRunEndsItsHostsWait)
     client.SetWorkingPath(empty.Path().c_str());
     client.SetListener(&listener);
     ASSERT_EQ(client.Open("x"), 1);
-    EXPECT_TRUE(listener.log.WaitFor("Ended"));
+    EXPECT_TRUE(listener.WaitFor("OnPlaybackEnded"));
     client.Close();
 }
 
@@ -672,9 +654,9 @@ TEST_F(FlashClientTest, AConfigLargerThanThePixelSpaceIsRefused)
 {
     testing::internal::CaptureStdout();
     ASSERT_EQ(OpenWith("say CONFIG 5000 5000\nsay CONFIG 0 10\nsay PAUSED\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Paused"));
+    ASSERT_TRUE(listener.WaitFor("OnPaused"));
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(listener.log.Calls(), Calls({"Paused"}));
+    EXPECT_EQ(listener.Lines(), Calls({"OnPaused"}));
     EXPECT_NE(output.find("frame size 5000x5000 does not fit the frame buffer"), std::string::npos) << output;
     EXPECT_EQ(client.GetWidth(), 640);
     EXPECT_EQ(client.GetHeight(), 480);
@@ -685,7 +667,7 @@ TEST_F(FlashClientTest, AConfigLargerThanThePixelSpaceIsRefused)
 TEST_F(FlashClientTest, ALargestFrameThatFitsIsAccepted)
 {
     ASSERT_EQ(OpenWith("say CONFIG 2560 1024\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Config 2560 1024"));
+    ASSERT_TRUE(listener.WaitFor("OnConfigChange 2560 1024"));
     EXPECT_EQ(client.GetPitch() * client.GetHeight(), 10485760);
 }
 
@@ -698,12 +680,12 @@ public:
     void OnPlaybackEnded() override
     {
         Listener::OnPlaybackEnded();
-        CloseIn("Ended");
+        CloseIn("OnPlaybackEnded");
     }
     void OnPaused() override
     {
         Listener::OnPaused();
-        CloseIn("Paused");
+        CloseIn("OnPaused");
     }
     void OnNewFrame() override
     {
@@ -726,7 +708,7 @@ private:
             FlashSetWorkingPath(client, reopenIn->Path().c_str());
             FlashOpen(client, 0, nullptr, nullptr);
         }
-        log.Add("closed");
+        Record("closed");
     }
 };
 
@@ -751,8 +733,8 @@ TEST(ClosingFromAListenerCall, LeavesEveryLaterCallHarmless)
         const char* call;
         const char* script;
     } cases[] = {
-        {"Ended", "say START PLAYBACK\\n\nframe 11\nsay END PLAYBACK 0\nsay PROGRESS 5\n"},
-        {"Paused", "frame 11\nsay PAUSED\nsay PROGRESS 5\n"},
+        {"OnPlaybackEnded", "say START PLAYBACK\\n\nframe 11\nsay END PLAYBACK 0\nsay PROGRESS 5\n"},
+        {"OnPaused", "frame 11\nsay PAUSED\nsay PROGRESS 5\n"},
         {"NewFrame", "frame 11\nsay PROGRESS 5\n"},
     };
     for (const auto& c : cases) {
@@ -770,13 +752,13 @@ TEST(ClosingFromAListenerCall, LeavesEveryLaterCallHarmless)
         const auto start = std::chrono::steady_clock::now();
         while (!listener.closed && standin::SecondsSince(start) < 15)
             FlashUpdate(&client, 1000);
-        ASSERT_TRUE(listener.log.WaitFor("closed", 15000));
+        ASSERT_TRUE(listener.WaitFor("closed", 15s));
 
-        const int frames = listener.log.newFrames;
+        const int frames = listener.Frames();
         for (int i = 0; i < 20; ++i)
             FlashUpdate(&client, 1000);
         EXPECT_FALSE(client.FlashUpdate(1000));
-        EXPECT_EQ(listener.log.newFrames, frames) << "no frame after the close";
+        EXPECT_EQ(listener.Frames(), frames) << "no frame after the close";
         EXPECT_FALSE(client.IsOpen());
         EXPECT_EQ(FlashGetImage(&client), nullptr);
         EXPECT_EQ(FlashGetWidth(&client), 0);
@@ -788,9 +770,10 @@ TEST(ClosingFromAListenerCall, LeavesEveryLaterCallHarmless)
         EXPECT_TRUE(standin::ProcessGone(player)) << "the player was reaped";
         // The frame signal and the event line travel apart, so the event may
         // come before the close; it never comes after it.
-        const std::vector<std::string> calls = listener.log.Calls();
+        const std::vector<std::string> calls = listener.Lines();
         const auto closedAt = std::find(calls.begin(), calls.end(), "closed");
-        EXPECT_EQ(std::find(closedAt, calls.end(), "Progress 5"), calls.end()) << "nothing is delivered after the close";
+        EXPECT_EQ(std::find(closedAt, calls.end(), "OnProgress 5"), calls.end())
+            << "nothing is delivered after the close";
     }
 }
 
@@ -804,15 +787,15 @@ TEST(ClosingFromAListenerCall, AndOpeningAgainLeavesOneEventThread)
     FlashClient client;
     ClosingListener listener;
     listener.client = &client;
-    listener.closeIn = "Ended";
+    listener.closeIn = "OnPlaybackEnded";
     listener.reopenIn = &second;
     const size_t threadsBefore = ThreadCount();
     first.Script("say START PLAYBACK\\n\nsay END PLAYBACK 0\n");
     client.SetWorkingPath(first.Path().c_str());
     client.SetListener(&listener);
     ASSERT_EQ(client.Open("x"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("closed", 15000));
-    ASSERT_TRUE(listener.log.WaitFor("Paused", 15000)) << "the player opened from the listener call talks";
+    ASSERT_TRUE(listener.WaitFor("closed", 15s));
+    ASSERT_TRUE(listener.WaitFor("OnPaused", 15s)) << "the player opened from the listener call talks";
     EXPECT_TRUE(client.IsOpen());
     EXPECT_TRUE(standin::WaitUntil([&] { return ThreadCount() == threadsBefore + 1; }, 15000))
         << ThreadCount() << " threads; " << threadsBefore << " before the open";
@@ -825,7 +808,7 @@ TEST(ClosingFromAListenerCall, AndOpeningAgainLeavesOneEventThread)
 TEST_F(FlashClientTest, CloseRemovesTheFileTheSemaphoreTheQueueAndTheChild)
 {
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Started"));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackStarted"));
     const std::string path = client.GetFrameFilePath();
     // The set itself, not its key: another test process may draw the freed key.
     const int semId = semget(client.GetSemaphoreKey(), 0, 0);
@@ -870,7 +853,7 @@ TEST_F(FlashClientTest, APlayerThatIgnoresEverythingIsKilledAndReaped)
     ASSERT_EQ(OpenWith("onstop ignore\noneof ignore\nonint ignore\n"
                        "say START PLAYBACK\\n\nsay START PLAYBACK\\n\n"),
               1);
-    ASSERT_TRUE(listener.log.WaitForCount(2));
+    ASSERT_TRUE(listener.WaitForCount(2));
     const pid_t pid = folder.Pid();
     client.Close();
     EXPECT_EQ(folder.Commands(), "STOP\nSTOP\n");
@@ -887,7 +870,7 @@ TEST_F(FlashClientTest, APlayerThatIgnoresEverythingIsKilledAndReaped)
 TEST_F(FlashClientTest, APlayerThatEndsOnInterruptIsNotKilled)
 {
     ASSERT_EQ(OpenWith("onstop ignore\noneof ignore\nsay START PLAYBACK\\n\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Started"));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackStarted"));
     const pid_t pid = folder.Pid();
     client.Close();
     EXPECT_EQ(folder.Record("exit"), "sigint");
@@ -908,7 +891,7 @@ TEST_F(FlashClientTest, ClosingTwicePrintsTheLockFailureAndDoesNothingElse)
 TEST_F(FlashClientTest, AClosedClientOpensAgainWithAFreshQueue)
 {
     ASSERT_EQ(OpenWith("say START PLAYBACK\\n\n"), 1);
-    ASSERT_TRUE(listener.log.WaitFor("Started"));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackStarted"));
     const std::string firstQueue = client.GetQueueName();
     client.Close();
     Folder second;
@@ -919,10 +902,10 @@ TEST_F(FlashClientTest, AClosedClientOpensAgainWithAFreshQueue)
     ASSERT_TRUE(second.WaitForMark("script-done"));
     // The frame signal and the event line travel apart: the close sends its
     // STOP only for a playback the event thread has counted.
-    ASSERT_TRUE(standin::WaitUntil([&] { return listener.log.Count("Started") == 2; }));
+    ASSERT_TRUE(standin::WaitUntil([&] { return listener.Count("OnPlaybackStarted") == 2; }));
     EXPECT_EQ(second.Record("attach"), "sem=ok mm=ok queue=ok");
     EXPECT_TRUE(client.FlashUpdate(2000000));
-    EXPECT_EQ(listener.log.newFrames, 1);
+    EXPECT_EQ(listener.Frames(), 1);
     client.Close();
     // (An earlier update of this process may make this one send a ping.)
     std::string commands = second.Commands();

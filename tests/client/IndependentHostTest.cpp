@@ -3,6 +3,7 @@
 // the functions it calls, linked against the built library without its
 // header. It drives the stand-in player byte for byte.
 
+#include "RecordingListenerOf.h"
 #include "StandinHarness.h"
 
 #include <gtest/gtest.h>
@@ -62,30 +63,7 @@ void FlashUserText(void* client, const char* text, const char* callback, bool fl
 
 namespace {
 
-using standin::Text;
-
-class HostListener : public IFlashPlayerListener {
-public:
-    void OnPlaybackStarted() override { log.Add("Started"); }
-    void OnPlaybackEnded() override { log.Add("Ended"); }
-    void OnNewFrame() override { ++log.newFrames; }
-    void OnPaused() override { log.Add("Paused"); }
-    void OnResumed() override { log.Add("Resumed"); }
-    void OnProgress(int value) override { log.Add(Text("Progress", value)); }
-    void OnPlayTime(int value) override { log.Add(Text("PlayTime", value)); }
-    void OnDuration(int value) override { log.Add(Text("Duration", value)); }
-    void OnConfigChange(int width, int height) override { log.Add(Text("Config", width, height)); }
-    void OnModeChange(int mode) override { log.Add(Text("Mode", mode)); }
-    void OnNotify(const char* a, const char* b, int n) override { log.Add(Text("Notify", a, b, n)); }
-    void OnExtensionOn(int id, const char* a, const char* b) override { log.Add(Text("ExtOn", id, a, b)); }
-    void OnExtensionOff(int id) override { log.Add(Text("ExtOff", id)); }
-    void OnGetText(const char* a, const char* b) override { log.Add(Text("GetText", a, b)); }
-    void OnCanPause(bool f) override { log.Add(Text("CanPause", f)); }
-    void OnCanSkip(bool f) override { log.Add(Text("CanSkip", f)); }
-    void OnCanSetVolume(bool f) override { log.Add(Text("CanSetVolume", f)); }
-
-    standin::CallLog log;
-};
+using HostListener = RecordingListenerOf<IFlashPlayerListener>;
 
 TEST(IndependentHost, DrivesThePlayerThroughTheLibraryByteForByte)
 {
@@ -119,13 +97,13 @@ TEST(IndependentHost, DrivesThePlayerThroughTheLibraryByteForByte)
     ASSERT_EQ(FlashOpen(client, 3, names, values), 1);
 
     const std::vector<std::string> events = {
-        "Started",  "Config 320 240", "CanPause 1", "CanSkip 1",  "CanSetVolume 0",
-        "Mode 0",   "Duration 600",   "PlayTime 12", "Progress 2", "Paused",
-        "Resumed",  "Notify Title%20here subtitle 5", "ExtOn 2 Lyrics on", "ExtOff 2",
-        "GetText Search%3A onSearch",
+        "OnPlaybackStarted",  "OnConfigChange 320 240", "OnCanPause 1", "OnCanSkip 1",  "OnCanSetVolume 0",
+        "OnModeChange 0",   "OnDuration 600",   "OnPlayTime 12", "OnProgress 2", "OnPaused",
+        "OnResumed",  "OnNotify Title%20here subtitle 5", "OnExtensionOn 2 Lyrics on", "OnExtensionOff 2",
+        "OnGetText Search%3A onSearch",
     };
-    ASSERT_TRUE(listener.log.WaitForCount(events.size()));
-    EXPECT_EQ(listener.log.Calls(), events);
+    ASSERT_TRUE(listener.WaitForCount(events.size()));
+    EXPECT_EQ(listener.Lines(), events);
     EXPECT_FALSE(FlashIsPaused(client));
     EXPECT_FALSE(FlashIsDone(client));
 
@@ -153,7 +131,7 @@ TEST(IndependentHost, DrivesThePlayerThroughTheLibraryByteForByte)
 
     ASSERT_TRUE(folder.WaitForMark("framed"));
     FlashUpdate(client, 2000000);
-    EXPECT_EQ(listener.log.newFrames, 1);
+    EXPECT_EQ(listener.Frames(), 1);
     FlashLockImage(client);
     const unsigned char* pixels = static_cast<const unsigned char*>(FlashGetImage(client));
     ASSERT_NE(pixels, nullptr);

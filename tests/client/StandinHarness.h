@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +18,6 @@
 #include <ftw.h>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -188,49 +185,6 @@ public:
 private:
     std::string path;
     std::string records;
-};
-
-// The listener calls a test saw, as text ("Progress 12"), in order.
-// OnNewFrame is only counted.
-class CallLog {
-public:
-    void Add(const std::string& call)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            calls.push_back(call);
-        }
-        changed.notify_all();
-    }
-    std::vector<std::string> Calls() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return calls;
-    }
-    bool WaitForCount(size_t count, int milliseconds = 5000) const
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                [&] { return calls.size() >= count; });
-    }
-    bool WaitFor(const std::string& call, int milliseconds = 5000) const
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                [&] { return std::find(calls.begin(), calls.end(), call) != calls.end(); });
-    }
-    size_t Count(const std::string& call) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
-    }
-
-    std::atomic<int> newFrames{0};
-
-private:
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    std::vector<std::string> calls;
 };
 
 template <typename... Parts>

@@ -50,7 +50,7 @@ void ElementWindowsTest::TearDown()
 
 bool ElementWindowsTest::Load(const std::string& html)
 {
-    server.Serve("/page.html", {200, "text/html", html});
+    server.Route("/page.html", {200, "text/html", html});
     return LoadPage(browser, server.Url("/page.html"));
 }
 

@@ -2,7 +2,7 @@
 
 #include "EngineTestSupport.h"
 #include "KestuWindow.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,6 @@ protected:
     static std::vector<Capture> CapturesOf(KestuWindow* window);
     static void ForgetCaptures();
 
-    TestHttpServer server;
+    LocalHttpServer server;
     OSGK::Browser browser{EngineTest::SharedEmbedding(), kWidth, kHeight};
 };

@@ -191,7 +191,7 @@ TEST_F(ElementWindowsTest, WindowsGoWithTheirDocument)
     EXPECT_TRUE(WaitFor([&] { return WindowOf("inner") == nullptr; })) << "a frame's document went";
     EXPECT_NE(WindowOf("clip"), nullptr);
 
-    server.Serve("/other.html", {200, "text/html", "<html><body>nothing embedded</body></html>"});
+    server.Route("/other.html", {200, "text/html", "<html><body>nothing embedded</body></html>"});
     ASSERT_TRUE(LoadPage(browser, server.Url("/other.html")));
     EXPECT_TRUE(KestuWindowManager::GetInstance()->GetWindows().empty());
 }

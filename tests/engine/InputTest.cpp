@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ class InputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new TestHttpServer();
-        server->Serve("/input.html", {200, "text/html", kRecorderPage});
+        server = new LocalHttpServer();
+        server->Route("/input.html", {200, "text/html", kRecorderPage});
     }
     static void TearDownTestSuite() { delete server; }
 
@@ -61,11 +61,11 @@ protected:
         return seen;
     }
 
-    static TestHttpServer* server;
+    static LocalHttpServer* server;
     OSGK::Browser browser{SharedEmbedding(), kWidth, kHeight};
 };
 
-TestHttpServer* InputTest::server = nullptr;
+LocalHttpServer* InputTest::server = nullptr;
 
 struct KeyStep {
     unsigned key;

@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ class LoadEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.Serve("/page.html", {200, "text/html",
+        server.Route("/page.html", {200, "text/html",
                                     "<html><head><script src='/script.js'></script></head>"
                                     "<body><img src='/missing.png'></body></html>"});
-        server.Serve("/script.js", {200, "text/javascript", "var loaded = 1;"});
-        server.Serve("/gone.html", {404, "text/html", "<html><body>gone</body></html>"});
+        server.Route("/script.js", {200, "text/javascript", "var loaded = 1;"});
+        server.Route("/gone.html", {404, "text/html", "<html><body>gone</body></html>"});
         browser.RegisterBrowserEventsCallback(&recorder);
     }
 
@@ -34,7 +34,7 @@ protected:
         return static_cast<size_t>(found - recorder.events.begin());
     }
 
-    TestHttpServer server;
+    LocalHttpServer server;
     LoadRecorder recorder;
     OSGK::Browser browser{SharedEmbedding(), 320, 200};
 };
@@ -71,7 +71,7 @@ TEST_F(LoadEventsTest, ADocumentThatCannotBeReachedStillFinishes)
 {
     std::string unreachable;
     {
-        TestHttpServer closed;
+        LocalHttpServer closed;
         unreachable = closed.Url("/page.html");
     }
     ASSERT_TRUE(LoadAndWait(unreachable));

@@ -1,7 +1,7 @@
 #include "BaseObject.h"
 #include "Browser.h"
 #include "EngineTestSupport.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ public:
 // owner hears of it, and a reload brings the page back in a new process.
 TEST(PageProcess, TheEndOfThePagesProcessIsReportedAndAReloadBringsThePageBack)
 {
-    TestHttpServer server;
-    server.Serve("/page.html", {200, "text/html", "<html><body>page</body></html>"});
+    LocalHttpServer server;
+    server.Route("/page.html", {200, "text/html", "<html><body>page</body></html>"});
     OSGK::Browser browser(SharedEmbedding(), 320, 200);
     ProcessEndRecorder recorder;
     browser.RegisterBrowserEventsCallback(&recorder);

@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 #include "impl/Browser.h"
 
 #include <gtest/gtest.h>
@@ -50,22 +50,22 @@ class PageQueriesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new TestHttpServer();
-        server->Serve("/meta.html", {200, "text/html", kMetaPage});
-        server->Serve("/strict.html", {200, "text/html", kStrictPage});
-        server->Serve("/late.html", {200, "text/html", kLateMetaPage});
-        server->Serve("/busy.html", {200, "text/html", kBusyPage});
-        server->Serve("/many.html", {200, "text/html", ManyMetasPage()});
+        server = new LocalHttpServer();
+        server->Route("/meta.html", {200, "text/html", kMetaPage});
+        server->Route("/strict.html", {200, "text/html", kStrictPage});
+        server->Route("/late.html", {200, "text/html", kLateMetaPage});
+        server->Route("/busy.html", {200, "text/html", kBusyPage});
+        server->Route("/many.html", {200, "text/html", ManyMetasPage()});
     }
     static void TearDownTestSuite() { delete server; }
 
     void SetUp() override { ASSERT_TRUE(LoadPage(browser, server->Url("/meta.html"))); }
 
-    static TestHttpServer* server;
+    static LocalHttpServer* server;
     OSGK::Browser browser{SharedEmbedding(), 320, 200};
 };
 
-TestHttpServer* PageQueriesTest::server = nullptr;
+LocalHttpServer* PageQueriesTest::server = nullptr;
 
 TEST_F(PageQueriesTest, MetaTagsMatchTheirNameWithoutAsciiCaseAndTheFirstWins)
 {

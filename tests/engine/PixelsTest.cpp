@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class PixelsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.Serve("/colours.html", {200, "text/html", kColourPage});
+        server.Route("/colours.html", {200, "text/html", kColourPage});
         ASSERT_TRUE(LoadPage(browser, server.Url("/colours.html")));
         ASSERT_TRUE(WaitForPixel(browser, kWidth, 110, 60, kBlue));
     }
@@ -31,7 +31,7 @@ protected:
     // A script round trip: the page has answered everything sent before.
     void Settle() { browser.EvaluateJavascript("0"); }
 
-    TestHttpServer server;
+    LocalHttpServer server;
     OSGK::Browser browser{SharedEmbedding(), kWidth, kHeight};
 };
 

@@ -1,10 +1,11 @@
 #include "EngineTestSupport.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 using namespace EngineTest;
 
@@ -14,18 +15,20 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.Serve("/page.html", {200, "text/html", "<html><head><title>served</title></head><body></body></html>"});
+        server.Route("/page.html", {200, "text/html", "<html><head><title>served</title></head><body></body></html>"});
     }
 
-    const TestHttpServer::SeenRequest* LastRequestFor(const std::string& host) const
+    std::optional<LocalHttpServer::Request> LastRequestFor(const std::string& host) const
     {
-        const auto& requests = server.Requests();
+        const std::vector<LocalHttpServer::Request> requests = server.RequestDetails();
         auto found = std::find_if(requests.rbegin(), requests.rend(),
-                                  [&](const TestHttpServer::SeenRequest& seen) { return seen.host == host; });
-        return found == requests.rend() ? nullptr : &*found;
+                                  [&](const LocalHttpServer::Request& seen) { return seen.host == host; });
+        if (found == requests.rend())
+            return std::nullopt;
+        return *found;
     }
 
-    TestHttpServer server;
+    LocalHttpServer server;
     OSGK::Browser browser{SharedEmbedding(), 320, 200};
 };
 
@@ -35,8 +38,8 @@ TEST_F(PreferencesTest, UserAgentOverrideIsWhatThePageAndTheServerSeeInEveryBrow
     other.SetConfig("general.useragent.override", "KestuTest/1.0 (television)");
     ASSERT_TRUE(LoadPage(browser, server.Url("/page.html")));
     EXPECT_EQ("KestuTest/1.0 (television)", browser.EvaluateJavascript("navigator.userAgent"));
-    ASSERT_NE(nullptr, LastRequestFor("127.0.0.1"));
-    EXPECT_EQ("KestuTest/1.0 (television)", LastRequestFor("127.0.0.1")->userAgent);
+    ASSERT_TRUE(LastRequestFor("127.0.0.1"));
+    EXPECT_EQ("KestuTest/1.0 (television)", LastRequestFor("127.0.0.1")->Header("user-agent"));
     other.SetConfig("general.useragent.override", "");
 }
 
@@ -71,9 +74,9 @@ TEST_F(PreferencesTest, ConfiguredProxyCarriesThePageRequestsAndItsChallengeIsAn
     // No such host: only the proxy can answer for it.
     ASSERT_TRUE(LoadPage(browser, "http://kestu.test/page.html"));
     EXPECT_EQ("served", browser.EvaluateJavascript("document.title"));
-    const TestHttpServer::SeenRequest* proxied = LastRequestFor("kestu.test");
-    ASSERT_NE(nullptr, proxied);
-    EXPECT_EQ("Basic dmlld2VyOnMzY3JldA==", proxied->proxyAuth);
+    const std::optional<LocalHttpServer::Request> proxied = LastRequestFor("kestu.test");
+    ASSERT_TRUE(proxied);
+    EXPECT_EQ("Basic dmlld2VyOnMzY3JldA==", proxied->Header("proxy-authorization"));
 
     browser.SetConfig("network.proxy.type", 0);
 }
@@ -109,7 +112,8 @@ TEST_F(PreferencesTest, CookieSetThroughTheBrowserIsSeenByThePageAndTheServer)
     browser.SetCookie("127.0.0.1", "stale", "old", 0);
     ASSERT_TRUE(LoadPage(browser, server.Url("/page.html")));
     EXPECT_EQ("flavour=oat", browser.EvaluateJavascript("document.cookie"));
-    EXPECT_EQ("flavour=oat", LastRequestFor("127.0.0.1")->cookie);
+    ASSERT_TRUE(LastRequestFor("127.0.0.1"));
+    EXPECT_EQ("flavour=oat", LastRequestFor("127.0.0.1")->Header("cookie"));
 }
 
 TEST_F(PreferencesTest, CookieBehaviourTwoRefusesCookies)

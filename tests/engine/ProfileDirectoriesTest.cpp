@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 #include "impl/DirectoryService.h"
 
 #include <gio/gio.h>
@@ -114,8 +114,8 @@ TEST_F(ProfileDirectoriesTest, StartingTheEngineMakesBothProfileDirectoriesOwner
 
 TEST_F(ProfileDirectoriesTest, ACookieOutlivesTheRunThatSetItWithTheSameProfile)
 {
-    TestHttpServer server;
-    server.Serve("/cookies.html", {200, "text/html", "<html><body>cookies</body></html>"});
+    LocalHttpServer server;
+    server.Route("/cookies.html", {200, "text/html", "<html><body>cookies</body></html>"});
     std::string profile = root + "/profile";
 
     auto run = [&](const char* extra) {

@@ -6,7 +6,7 @@
 // Prints "opened <player pid> <frame file> <semaphore id> <queue name>" once
 // playback has started, or "failed".
 #include "FlashClient.h"
-#include "RecordingListener.h"
+#include "HostListeners.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     FlashSetWorkingPath(client, argv[1]);
     const char* names[] = {"src"};
     const char* values[] = {"http%3A%2F%2Fexample.com%2F"};
-    if (FlashOpen(client, 1, names, values) != 1 || !listener.WaitFor("started", std::chrono::seconds(60))) {
+    if (FlashOpen(client, 1, names, values) != 1 || !listener.WaitFor("OnPlaybackStarted", std::chrono::seconds(60))) {
         std::printf("failed\n");
         return 1;
     }

@@ -6,7 +6,7 @@
 #include "ClientRunDirectory.h"
 #include "FlashClient.h"
 #include "FrameBuffer.h"
-#include "RecordingListener.h"
+#include "HostListeners.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +32,18 @@ TEST(FrameSize, ASizeThatDoesNotFitNeverReachesTheHost)
     const char* names[] = {"src", "ks-jsactions"};
     const char* values[] = {"about:blank", source.c_str()};
     ASSERT_EQ(FlashOpen(client, 2, names, values), 1);
-    ASSERT_TRUE(listener.WaitFor("started", kFaultPatience));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackStarted", kFaultPatience));
 
     FlashPlay(client);
-    ASSERT_TRUE(listener.WaitFor("config 800 600", kFaultPatience));
+    ASSERT_TRUE(listener.WaitFor("OnConfigChange 800 600", kFaultPatience));
     EXPECT_TRUE(run.Diagnostics().WaitForLine("CONFIG 4000 4000 refused: it does not fit the frame buffer",
                                               kFaultPatience));
     EXPECT_TRUE(run.Diagnostics().WaitFor(
         [](const std::string& line) { return line.find(") answers false,false,true") != std::string::npos; },
         kFaultPatience));
-    for (const std::string& call : listener.Calls()) {
-        EXPECT_NE(call, "config 4000 4000");
-        EXPECT_NE(call, "config -640 360");
+    for (const std::string& call : listener.Lines()) {
+        EXPECT_NE(call, "OnConfigChange 4000 4000");
+        EXPECT_NE(call, "OnConfigChange -640 360");
     }
     EXPECT_EQ(FlashGetWidth(client), 800);
     EXPECT_EQ(FlashGetHeight(client), 600);

@@ -5,7 +5,7 @@
 #include "FlashClient.h"
 #include "LaterClient.h"
 #include "PlayerHost.h"
-#include "RecordingListener.h"
+#include "HostListeners.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(HostKilled, ThePlayerEndsAndTheNextClientRemovesTheDeadHostsFilesOnly)
     const char* names[] = {"src"};
     const char* values[] = {"about:blank"};
     ASSERT_EQ(FlashOpen(live, 1, names, values), 1);
-    EXPECT_TRUE(liveListener.WaitFor("started", kFaultPatience));
+    EXPECT_TRUE(liveListener.WaitFor("OnPlaybackStarted", kFaultPatience));
     const ClientChannel alive = ChannelOf(live);
 
     doomed.Kill();
@@ -101,7 +101,7 @@ TEST(HostKilled, ThePlayerEndsAndTheNextClientRemovesTheDeadHostsFilesOnly)
     mq_unlink(("/" + dead.queueName).c_str());
     EXPECT_TRUE(FrameFileExists(alive.frameFile)) << "a live host's file stays";
     EXPECT_TRUE(QueueExists(alive.queueName));
-    EXPECT_EQ(liveListener.Count("ended"), 0) << "the live host plays on";
+    EXPECT_EQ(liveListener.Count("OnPlaybackEnded"), 0) << "the live host plays on";
 
     FlashClose(live);
     EXPECT_EQ(Remains(alive), std::vector<std::string>{});

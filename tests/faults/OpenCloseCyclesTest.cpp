@@ -5,7 +5,7 @@
 #include "ClientRunDirectory.h"
 #include "FlashClient.h"
 #include "ProcessResources.h"
-#include "RecordingListener.h"
+#include "HostListeners.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ ClientChannel PlayOnce(const std::string& runDirectory)
     const char* names[] = {"src"};
     const char* values[] = {"about:blank"};
     ClientChannel channel;
-    if (FlashOpen(client, 1, names, values) == 1 && listener.WaitFor("started", kFaultPatience))
+    if (FlashOpen(client, 1, names, values) == 1 && listener.WaitFor("OnPlaybackStarted", kFaultPatience))
         channel = ChannelOf(client);
     FlashClose(client);
     return channel;

@@ -1,26 +1,22 @@
 // Faults of the page under the real player with its engine: a page process
 // that dies, and a page whose server never answers.
-#include "BackgroundHttpServer.h"
 #include "ChannelRemains.h"
 #include "ClientRunDirectory.h"
 #include "CommandOutcome.h"
-#include "PageProcesses.h"
 #include "FlashClient.h"
 #include "FrameHost.h"
+#include "LocalHttpServer.h"
+#include "PageProcesses.h"
 #include "PixelWords.h"
 #include "PlayerHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <poll.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/socket.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -53,7 +49,8 @@ protected:
 // receiving its frames; the player still answers the host.
 TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
 {
-    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/blink.html", {200, "text/html", kBlinkingPage}); }};
+    LocalHttpServer server;
+    server.Route("/blink.html", {200, "text/html", kBlinkingPage});
     FrameHost host(run.Path());
     ASSERT_TRUE(host.Open({{"src", server.Url("/blink.html")}, FrameHost::RenderBrowserScript()}));
     ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
@@ -77,49 +74,22 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
     EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
     EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kBlue); }, kFramePatience))
         << "the reloaded page is alive";
-    EXPECT_EQ(host.Listener().Count("ended"), 0);
+    EXPECT_EQ(host.Listener().Count("OnPlaybackEnded"), 0);
 
     FlashPause(host.Client());
     EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
     host.Client()->SendCommand("STOP\n");
-    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+    EXPECT_TRUE(host.Listener().WaitFor("OnPlaybackEnded", kFaultPatience));
 }
-
-// A server on 127.0.0.1 that takes connections (the kernel completes them)
-// and never reads or answers.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 16) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(fd); }
-
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/never"; }
-    bool HasAConnectionWaiting() const
-    {
-        pollfd waiting = {fd, POLLIN, 0};
-        return poll(&waiting, 1, 0) > 0;
-    }
-
-private:
-    int fd = -1;
-    int port = 0;
-};
 
 TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt)
 {
-    SilentServer server;
+    // The page's request is taken and never answered.
+    LocalHttpServer server;
+    server.Hold("/never");
     FrameHost host(run.Path());
-    ASSERT_TRUE(host.Open({{"src", server.Url()}, FrameHost::RenderBrowserScript()}));
-    ASSERT_TRUE(WaitUntil([&] { return server.HasAConnectionWaiting(); }, kFaultPatience))
+    ASSERT_TRUE(host.Open({{"src", server.Url("/never")}, FrameHost::RenderBrowserScript()}));
+    ASSERT_TRUE(WaitUntil([&] { return !server.Requests().empty(); }, kFaultPatience))
         << "the engine asked for the page";
 
     FlashPause(host.Client());
@@ -129,7 +99,7 @@ TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt
 
     const pid_t player = host.Client()->GetPlayerPid();
     host.Client()->SendCommand("STOP\n");
-    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+    EXPECT_TRUE(host.Listener().WaitFor("OnPlaybackEnded", kFaultPatience));
     EXPECT_EQ(outcomes.Of("STOP"), "SignalQuit");
     EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(player); }, kFaultPatience)) << "the player ends by itself";
 }
@@ -163,7 +133,8 @@ TEST_F(PageFaults, RingFoldersOfPlayersThatAreGoneGoWhenTheNextPlayerStarts)
         chmod(folder.c_str(), c.mode);
         std::ofstream(folder + "/ring-1-0") << "ring";
     }
-    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/blink.html", {200, "text/html", kBlinkingPage}); }};
+    LocalHttpServer server;
+    server.Route("/blink.html", {200, "text/html", kBlinkingPage});
     FrameHost host(run.Path());
     const bool opened = host.Open({{"src", server.Url("/blink.html")}, FrameHost::RenderBrowserScript()});
     unsetenv("XDG_RUNTIME_DIR");
@@ -185,7 +156,8 @@ TEST_F(PageFaults, WithoutARuntimeFolderTheRingsOfAnUnconfinedPlayerAreInMemory)
     const std::string kept = runtime ? runtime : "";
     unsetenv("XDG_RUNTIME_DIR");
     setenv("KESTU_SANDBOX", "off", 1);
-    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/blink.html", {200, "text/html", kBlinkingPage}); }};
+    LocalHttpServer server;
+    server.Route("/blink.html", {200, "text/html", kBlinkingPage});
     FrameHost host(run.Path());
     const bool opened = host.Open({{"src", server.Url("/blink.html")}, FrameHost::RenderBrowserScript()});
     unsetenv("KESTU_SANDBOX");

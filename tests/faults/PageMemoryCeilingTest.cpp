@@ -1,11 +1,11 @@
 // A page that allocates without end under the real player with its engine:
 // above the memory ceiling its engine process is ended and the playback ends
 // with the player's reason, instead of the page taking the machine's memory.
-#include "BackgroundHttpServer.h"
 #include "ChannelRemains.h"
 #include "ClientRunDirectory.h"
 #include "FlashClient.h"
 #include "FrameHost.h"
+#include "LocalHttpServer.h"
 #include "PageProcesses.h"
 #include "PlayerHost.h"
 
@@ -50,14 +50,15 @@ protected:
 
 TEST_F(PageMemoryCeilingTest, APageAboveTheCeilingIsEndedAndThePlaybackEndsWithTheReason)
 {
-    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/greedy.html", {200, "text/html", kGreedyPage}); }};
+    LocalHttpServer server;
+    server.Route("/greedy.html", {200, "text/html", kGreedyPage});
     FrameHost host(run.Path());
     ASSERT_TRUE(host.Open({{"src", server.Url("/greedy.html")}}));
     const pid_t player = host.Client()->GetPlayerPid();
     ASSERT_TRUE(WaitUntil([&] { return !PageProcessesOf(player).empty(); }, kFaultPatience));
     const std::vector<pid_t> pages = PageProcessesOf(player);
 
-    EXPECT_TRUE(host.Listener().WaitFor("ended", kFaultPatience));
+    EXPECT_TRUE(host.Listener().WaitFor("OnPlaybackEnded", kFaultPatience));
     std::string reason;
     EXPECT_TRUE(run.Diagnostics().WaitFor(
         [](const std::string& line) { return line.rfind("the page's engine process held ", 0) == 0; },

@@ -4,7 +4,7 @@
 #include "ClientRunDirectory.h"
 #include "FlashClient.h"
 #include "PlayerHost.h"
-#include "RecordingListener.h"
+#include "HostListeners.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST_P(PlayerKilled, TheHostIsToldItsLockIsFreeAndCloseLeavesNothing)
     const char* names[] = {"src", "width", "height"};
     const char* values[] = {"http%3A%2F%2Fexample.com%2F", "640", "360"};
     ASSERT_EQ(FlashOpen(client, 3, names, values), 1);
-    ASSERT_TRUE(listener.WaitFor("started", kFaultPatience));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackStarted", kFaultPatience));
     const ClientChannel channel = ChannelOf(client);
     ASSERT_GT(channel.player, 0);
 
@@ -54,8 +54,8 @@ TEST_P(PlayerKilled, TheHostIsToldItsLockIsFreeAndCloseLeavesNothing)
     }
     ASSERT_EQ(kill(channel.player, SIGKILL), 0);
 
-    EXPECT_TRUE(listener.WaitFor("ended", kFaultPatience));
-    EXPECT_EQ(listener.Count("ended"), 1);
+    EXPECT_TRUE(listener.WaitFor("OnPlaybackEnded", kFaultPatience));
+    EXPECT_EQ(listener.Count("OnPlaybackEnded"), 1);
     EXPECT_TRUE(WaitUntil([&] { return SemaphoreValue(channel.semaphoreId) == 1; }, kFaultPatience))
         << "the kernel gives back the dead player's hold";
     FlashLockImage(client);

@@ -5,10 +5,11 @@
 #include "CommandOutcome.h"
 #include "FlashClient.h"
 #include "PlayerHost.h"
-#include "RecordingListener.h"
+#include "HostListeners.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -98,19 +99,19 @@ TEST_P(MisbehavingScript, CommandsStillReachThePlayerAndStopEndsIt)
 {
     const ScriptCase& c = GetParam();
     ASSERT_TRUE(OpenWith(c.script));
-    ASSERT_TRUE(listener.WaitFor("started", kFaultPatience));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackStarted", kFaultPatience));
     const pid_t player = client->GetPlayerPid();
 
     FlashPause(client);
     FlashPlay(client);
-    EXPECT_TRUE(listener.WaitFor("resumed", kFaultPatience)) << "PLAY reached the script";
+    EXPECT_TRUE(listener.WaitFor("OnResumed", kFaultPatience)) << "PLAY reached the script";
     if (*c.stoppedOnTheWay) {
         EXPECT_TRUE(Diagnosed(c.stoppedOnTheWay));
     }
     EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
 
     client->SendCommand("STOP\n");
-    EXPECT_TRUE(listener.WaitFor("ended", kFaultPatience));
+    EXPECT_TRUE(listener.WaitFor("OnPlaybackEnded", kFaultPatience));
     EXPECT_EQ(outcomes.Of("STOP"), "SignalQuit");
     if (*c.stoppedAtTheEnd) {
         EXPECT_TRUE(Diagnosed(c.stoppedAtTheEnd));
@@ -132,13 +133,17 @@ TEST_F(ScriptPlayer, ATextInputCallbackNameCannotForgeEvents)
                          "  kestu.getTextInput('Search', 'onText');\n"
                          "  kestu.notifyPlaybackResumed();\n"
                          "};\n"));
-    ASSERT_TRUE(listener.WaitFor("started", kFaultPatience));
+    ASSERT_TRUE(listener.WaitFor("OnPlaybackStarted", kFaultPatience));
     FlashPlay(client);
-    ASSERT_TRUE(listener.WaitFor("resumed", kFaultPatience));
+    ASSERT_TRUE(listener.WaitFor("OnResumed", kFaultPatience));
     EXPECT_TRUE(Diagnosed("event refused"));
-    EXPECT_EQ(listener.Count("gettext"), 1) << "only the well-formed request";
-    EXPECT_EQ(listener.Count("paused"), 0);
-    EXPECT_EQ(listener.Count("ended"), 0);
+    const std::vector<std::string> calls = listener.Lines();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("OnGetText ", 0) == 0; }),
+              1)
+        << "only the well-formed request";
+    EXPECT_EQ(listener.Count("OnPaused"), 0);
+    EXPECT_EQ(listener.Count("OnPlaybackEnded"), 0);
 }
 
 } // namespace

@@ -4,15 +4,18 @@
 //   installed-host RUN-DIRECTORY
 #include <flashclient.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 namespace {
 
+// Its own listener, not tests/support/HostListeners.h: deb-check builds this file with pkg-config alone.
 class StartListener : public IFlashPlayerListener {
 public:
-    bool started = false;
+    // Set on the client's event thread, read by main.
+    std::atomic<bool> started{false};
     void OnPlaybackStarted() override { started = true; }
     void OnPlaybackEnded() override {}
     void OnNewFrame() override {}

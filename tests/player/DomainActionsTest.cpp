@@ -72,7 +72,7 @@ TEST_F(DomainLookup, TwoLevelsUpFromTheEngineDirectory)
 
 TEST_F(DomainLookup, DirectoryServiceLast)
 {
-    service.Route("/apps/helper2/", {200, "var from = 'service';"});
+    service.Route("/apps/helper2/", {200, "text/plain", "var from = 'service';"});
     WorkingDirectory in(engineDirectory);
     EXPECT_TRUE(Lookup("http://www.videosite.com/watch"));
     EXPECT_EQ(host.EvaluateString("from"), "service");

@@ -2,7 +2,7 @@
 #include "InstalledRunDirectory.h"
 #include "CommandOutcome.h"
 #include "PlayerHost.h"
-#include "RecordingListener.h"
+#include "HostListeners.h"
 #include "StandInPixels.h"
 #include "flashclient.h"
 
@@ -32,7 +32,7 @@ protected:
     {
         const char* names[] = {"src", "width", "height"};
         const char* values[] = {"http%3A%2F%2Fexample.com%2F", "640", "360"};
-        return FlashOpen(client, 3, names, values) == 1 && listener.WaitFor("started", kPatience);
+        return FlashOpen(client, 3, names, values) == 1 && listener.WaitFor("OnPlaybackStarted", kPatience);
     }
 
     // The process id of the player, as it says itself.
@@ -53,8 +53,8 @@ protected:
 TEST_F(ThroughTheClient, TheHostStartsThePlayerDrivesItAndStopsIt)
 {
     ASSERT_TRUE(Open());
-    const std::vector<std::string> calls = listener.Calls();
-    EXPECT_EQ(calls.front(), "config 640 360");
+    const std::vector<std::string> calls = listener.Lines();
+    EXPECT_EQ(calls.front(), "OnConfigChange 640 360");
     EXPECT_EQ(FlashGetWidth(client), 640);
     EXPECT_EQ(FlashGetHeight(client), 360);
     ASSERT_TRUE(run.Do("window shown 0 0 320 240 active"));
@@ -98,12 +98,7 @@ TEST_F(ThroughTheClient, TheHostReadsAFrameComposedFromAPluginWindow)
     ASSERT_TRUE(Open());
     ASSERT_TRUE(run.Do("window shown 0 0 320 240 active"));
     ASSERT_TRUE(run.Do("draw shown 5 0 0 0 0 320 240"));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            FlashUpdate(client, 100000);
-            return listener.Count("frame") > 0;
-        },
-        kPatience));
+    ASSERT_TRUE(listener.WaitForFrames(1, kPatience, [&] { FlashUpdate(client, 100000); }));
 
     FlashLockImage(client);
     const uint8_t* pixels = static_cast<const uint8_t*>(FlashGetImage(client));
@@ -137,12 +132,12 @@ TEST_F(ThroughTheClient, EachNewPictureIsSignalledOnce)
     };
     for (int picture = 1; picture <= 3; ++picture) {
         ASSERT_TRUE(run.Do("draw shown " + std::to_string(picture) + " 0 0 0 0 320 240"));
-        EXPECT_TRUE(WaitUntil([&] { return listener.Count("frame") >= picture; }, kPatience));
+        EXPECT_TRUE(listener.WaitForFrames(picture, kPatience));
         // Two more ticks of the render loop after the drawing: the first of
         // them has finished, with whatever it signalled.
         const size_t ticks = updateReports();
         ASSERT_TRUE(WaitUntil([&] { return updateReports() >= ticks + 2; }, kPatience));
-        EXPECT_EQ(listener.Count("frame"), picture) << "after picture " << picture;
+        EXPECT_EQ(listener.Frames(), picture) << "after picture " << picture;
     }
     updating = false;
     host.join();
@@ -156,7 +151,7 @@ TEST_F(ThroughTheClient, AHostThatKeepsUpdatingKeepsThePlayerAlive)
     const auto until = std::chrono::steady_clock::now() + 13s;
     while (std::chrono::steady_clock::now() < until)
         FlashUpdate(client, 100000);
-    EXPECT_EQ(listener.Count("ended"), 0);
+    EXPECT_EQ(listener.Count("OnPlaybackEnded"), 0);
     EXPECT_EQ(outcomes.Of("PING"), "nothing");
     EXPECT_TRUE(run.Do("pid")) << "the player still runs";
 }
@@ -176,8 +171,8 @@ TEST(InstalledPlayerThroughTheClient, AHostPointedAtTheRunDirectoryPlays)
     const char* names[] = {"src"};
     const char* values[] = {"about:blank"};
     ASSERT_EQ(FlashOpen(client, 1, names, values), 1);
-    EXPECT_TRUE(listener.WaitFor("started", kPatience));
-    EXPECT_EQ(listener.Calls().front(), "config 640 360");
+    EXPECT_TRUE(listener.WaitFor("OnPlaybackStarted", kPatience));
+    EXPECT_EQ(listener.Lines().front(), "OnConfigChange 640 360");
     FlashClose(client);
 }
 

@@ -31,7 +31,7 @@ kestu.onNotifyUrl = function (url) {
 
 void ServeTwoDocuments(LocalHttpServer& server)
 {
-    server.Route("/page.html", {200, "", server.Url("/first.html")});
+    server.Redirect("/page.html", server.Url("/first.html"));
     server.Route("/first.html", Page("<html><body>first</body></html>"));
     server.Route("/second.html", Page("<html><body onload=\"new Image().src='/second-loaded.png'\">second</body></html>"));
 }

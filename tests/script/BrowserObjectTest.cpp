@@ -6,7 +6,7 @@
 #include "EngineTestSupport.h"
 #include "RecordingPlayer.h"
 #include "ScriptHostTest.h"
-#include "TestHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <ctime>
 
@@ -42,9 +42,9 @@ class BrowserObject : public ScriptHostTest {
 protected:
     static void SetUpTestSuite()
     {
-        server = new TestHttpServer();
-        server->Serve("/page.html", {200, "text/html", kRecorderPage});
-        server->Serve("/other.html", {200, "text/html", "<html><body>other</body></html>"});
+        server = new LocalHttpServer();
+        server->Route("/page.html", {200, "text/html", kRecorderPage});
+        server->Route("/other.html", {200, "text/html", "<html><body>other</body></html>"});
     }
     static void TearDownTestSuite() { delete server; }
 
@@ -80,12 +80,12 @@ protected:
         return joined;
     }
 
-    static TestHttpServer* server;
+    static LocalHttpServer* server;
     OSGK::Browser page{SharedEmbedding(), kWidth, kHeight};
     RecordingPlayer player;
 };
 
-TestHttpServer* BrowserObject::server = nullptr;
+LocalHttpServer* BrowserObject::server = nullptr;
 
 TEST_F(BrowserObject, PointerFunctionsMoveFirstThenPressAndReleaseTheLeftButton)
 {
@@ -180,7 +180,7 @@ TEST_F(BrowserObject, ResizeAndPreferencesReachThePage)
     Eval("browser.setConfigChar('general.useragent.override', 'KestuProbe/1.0')");
     ASSERT_TRUE(LoadPage(page, server->Url("/page.html")));
     EXPECT_EQ(page.EvaluateJavascript("navigator.userAgent"), "KestuProbe/1.0");
-    EXPECT_EQ(server->Requests().back().userAgent, "KestuProbe/1.0");
+    EXPECT_EQ(server->LastHeader("user-agent"), "KestuProbe/1.0");
     Eval("browser.setConfigChar('general.useragent.override', '')");
 }
 

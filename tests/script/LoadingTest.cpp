@@ -163,9 +163,9 @@ protected:
 
 TEST_F(HttpLoading, ErrorStatusBodyIsNeverRun)
 {
-    server.Route("/missing.js", {404, "var ranFrom404 = true;"});
-    server.Route("/broken.js", {500, "var ranFrom500 = true;"});
-    server.Route("/good.js", {200, "var ranFrom200 = true;"});
+    server.Route("/missing.js", {404, "text/plain", "var ranFrom404 = true;"});
+    server.Route("/broken.js", {500, "text/plain", "var ranFrom500 = true;"});
+    server.Route("/good.js", {200, "text/plain", "var ranFrom200 = true;"});
     EXPECT_FALSE(Load(server.Url("/missing.js")).first);
     EXPECT_FALSE(Load(server.Url("/broken.js")).first);
     EXPECT_TRUE(Load(server.Url("/good.js")).first);
@@ -175,9 +175,9 @@ TEST_F(HttpLoading, ErrorStatusBodyIsNeverRun)
 TEST_F(HttpLoading, RedirectsAreFollowedButNeverIntoAFile)
 {
     const std::string file = files.Write("local.js", "var local = true;");
-    server.Route("/moved.js", {302, "", server.Url("/good.js")});
-    server.Route("/good.js", {200, "var redirected = true;"});
-    server.Route("/to-file.js", {302, "", "file://" + file});
+    server.Redirect("/moved.js", server.Url("/good.js"));
+    server.Route("/good.js", {200, "text/plain", "var redirected = true;"});
+    server.Redirect("/to-file.js", "file://" + file);
     EXPECT_TRUE(Load(server.Url("/moved.js")).first);
     EXPECT_FALSE(Load(server.Url("/to-file.js")).first);
     EXPECT_EQ(Eval("[redirected, typeof local].join()"), "true,undefined");
@@ -187,7 +187,7 @@ TEST_F(HttpLoading, RequestCarriesTheUserAgentAndHeaders)
 {
     RecordingPlayer player;
     host.SetPlayer(&player);
-    server.Route("/h.js", {200, "1;"});
+    server.Route("/h.js", {200, "text/plain", "1;"});
     EXPECT_TRUE(Load(server.Url("/h.js")).first);
     EXPECT_EQ(server.LastHeader("user-agent"), "KestuTest/1.0");
     EXPECT_EQ(server.LastHeader("accept-language"), "en-us,en;q=0.5");
@@ -199,8 +199,8 @@ TEST_F(HttpLoading, RequestCarriesTheUserAgentAndHeaders)
 TEST_F(HttpLoading, GetHttpReadsHttpButNeverAFile)
 {
     const std::string file = files.Write("secret.txt", "secret");
-    server.Route("/data", {200, "payload"});
-    server.Route("/gone", {404, "gone"});
+    server.Route("/data", {200, "text/plain", "payload"});
+    server.Route("/gone", {404, "text/plain", "gone"});
     const std::pair<std::string, std::string> cases[] = {
         {server.Url("/data"), "payload"},
         {server.Url("/gone"), ""},
@@ -214,7 +214,7 @@ TEST_F(HttpLoading, GetHttpReadsHttpButNeverAFile)
 
 TEST_F(HttpLoading, StalledServerEndsWithTheTimeOut)
 {
-    server.Route("/stall", {200, "", "", true});
+    server.Hold("/stall");
     url_fetch::Settings settings;
     settings.transferTimeoutSeconds = 1;
     EXPECT_EQ(url_fetch::Fetch(server.Url("/stall"), settings), "");
@@ -231,8 +231,8 @@ TEST_F(HttpLoading, SelfSignedHttpsIsRefusedWherePlainHttpIsRead)
         bool read;
     } cases[] = {{&server, "plain", true}, {&secure, "secure", false}};
     for (const Case& c : cases) {
-        c.server->Route("/data", {200, "payload"});
-        c.server->Route("/control.js", {200, std::string("var loadedOver") + c.name + " = true;"});
+        c.server->Route("/data", {200, "text/plain", "payload"});
+        c.server->Route("/control.js", {200, "text/plain", std::string("var loadedOver") + c.name + " = true;"});
     }
     for (const Case& c : cases) {
         EXPECT_EQ(Eval("kestu.getHttp('" + c.server->Url("/data") + "')"), c.read ? "payload" : "") << c.name;
@@ -245,7 +245,7 @@ TEST_F(HttpLoading, SelfSignedHttpsIsRefusedWherePlainHttpIsRead)
 TEST(HttpsLoading, SelfSignedCertificateIsRefused)
 {
     LocalHttpServer server(true);
-    server.Route("/s.js", {200, "var insecure = true;"});
+    server.Route("/s.js", {200, "text/plain", "var insecure = true;"});
     EXPECT_EQ(url_fetch::Fetch(server.Url("/s.js"), url_fetch::Settings()), "");
     EXPECT_EQ(server.Requests().size(), 0u) << "no request goes out over an unverified connection";
 }

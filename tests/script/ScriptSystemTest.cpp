@@ -155,7 +155,7 @@ std::unique_ptr<ClientHost> PlayerWithScript(const TempDirectory& files, const s
 // Pumps the host for a while and reports whether line arrived meanwhile.
 bool ArrivesWithin(ClientHost& host, const std::string& line, std::chrono::milliseconds span)
 {
-    return host.listener.WaitFor(line, [&host] { host.Pump(); }, span);
+    return host.listener.WaitForNext(line, span, [&host] { host.Pump(); }).has_value();
 }
 
 TEST(ScriptTimersInPlayer, TimersRunBeforeThePageOnlyWithEarlyTimers)
@@ -321,7 +321,7 @@ TEST_F(SiteLookupInPlayer, StartDirectoryScriptIsFoundAndRewritesTheSource)
 TEST_F(SiteLookupInPlayer, DirectoryServiceIsAskedLast)
 {
     setenv("KESTU_SCRIPT_SERVICE", service.HostAndPort().c_str(), 1);
-    service.Route("/apps/helper2/", {200, kReportSource});
+    service.Route("/apps/helper2/", {200, "text/plain", kReportSource});
     auto host = Player("http://www.kestunolocal.test/v");
     ASSERT_TRUE(host->Expect("OnPlaybackStarted"));
     FlashPause(host->client);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostEventRecorder.h"
+#include "HostListeners.h"
 
 #include <cstdlib>
 #include <string>
@@ -40,9 +40,13 @@ public:
             FlashUpdate(client, 5000);
     }
 
-    bool Expect(const std::string& line) { return listener.WaitFor(line, [this] { Pump(); }); }
+    // The next call of that line, after those already expected.
+    bool Expect(const std::string& line)
+    {
+        return listener.WaitForNext(line, HostEventLog::kPatience, [this] { Pump(); }).has_value();
+    }
 
     FlashClient* client = nullptr;
     bool opened = false;
-    HostEventRecorder listener;
+    RecordingListener listener;
 };

@@ -27,7 +27,7 @@ TEST(CompositingFrames, TheShownWindowShowsTheClipMoving)
     ClipSite site;
     FrameHost host;
     ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kVideoPage, "kestu.preloader = '';\n")));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
 
     ShownWindow shown(host.Client());
     ASSERT_TRUE(shown.Ready()) << "the display composites";

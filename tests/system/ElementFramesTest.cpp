@@ -3,9 +3,9 @@
 // The control script that would make the element's window active is not in
 // this build: the stand-in plug-ins' "activate" plays its part.
 
-#include "BackgroundHttpServer.h"
 #include "ClientRunDirectory.h"
 #include "FrameHost.h"
+#include "LocalHttpServer.h"
 #include "PixelWords.h"
 #include "PlayerHost.h"
 
@@ -41,7 +41,8 @@ bool ElementFrame(const HostFrame& frame, uint32_t colour)
 
 TEST(ElementThroughTheClient, TheActiveElementsRepaintsAreTheFramesAndAClickReachesIt)
 {
-    BackgroundHttpServer server([](TestHttpServer& http) { http.Serve("/page.html", {200, "text/html", kPage}); });
+    LocalHttpServer server;
+    server.Route("/page.html", {200, "text/html", kPage});
     ClientRunDirectory run(true);
     FrameHost host(run.Path());
     ASSERT_TRUE(host.Open({{"src", server.Url("/page.html")}, {"width", "640"}, {"height", "360"}}));

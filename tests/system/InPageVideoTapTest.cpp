@@ -88,7 +88,7 @@ protected:
 TEST_F(InPageVideoTap, TheVideoIsDrawnInItsPlaceOverThePageWhileThePageNoLongerPaintsIt)
 {
     ASSERT_TRUE(Open(kPage));
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     ASSERT_TRUE(host.WaitForFrame(HasOverlay, kFramePatience)) << "the page's square over the video";
     const ClipWatch watch = WatchTheClip(host, kPageWidth, kPageHeight, kVideo, Wrong);
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in its place";
@@ -100,7 +100,7 @@ TEST_F(InPageVideoTap, ASubtitleCueIsDrawnOverTheVideoInItsPlace)
     site.Add("cues.vtt", kSubtitles);
     ASSERT_TRUE(site.Link("small.webm", KESTU_TEST_SMALL_CLIP));
     ASSERT_TRUE(Open(SubtitledPage(kVideo.left, kVideo.top, kVideo.width, kVideo.height)));
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     std::set<uint64_t> pictures;
     int wrong = 0;
     host.WaitForFrame(
@@ -150,7 +150,7 @@ TEST(InPageVideoTapCompositing, TheMainWindowShowsTheVideoInItsPlaceOverThePage)
     ClipSite site;
     FrameHost host;
     ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kPage, kRenderBrowserReportingUnpainted)));
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     ShownWindow shown(host.Client());
     ASSERT_TRUE(shown.Ready()) << "the display composites";
 

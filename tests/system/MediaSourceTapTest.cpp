@@ -89,12 +89,12 @@ protected:
 TEST_F(MediaSourceTap, TheStreamsFramesReachTheHostWhileThePageNoLongerPaintsIt)
 {
     ASSERT_TRUE(Open("['moving.webm']"));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     const ClipWatch watch = WatchTheClip(host, 640, 360, HasPageYellow);
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the stream moves in the frames";
     EXPECT_EQ(watch.marked, 0) << "never the page's empty place";
-    EXPECT_EQ(host.Listener().Count("time 56"), 0) << "the page did not paint the video again";
+    EXPECT_EQ(host.Listener().Count("OnPlayTime 56"), 0) << "the page did not paint the video again";
 }
 
 // Eight seconds of the 640 x 360 clip, then the 320 x 180 one: the frames
@@ -103,8 +103,8 @@ TEST_F(MediaSourceTap, TheStreamsFramesReachTheHostWhileThePageNoLongerPaintsIt)
 TEST_F(MediaSourceTap, AChangeOfQualityKeepsTheTapAtTheNewSize)
 {
     ASSERT_TRUE(Open("['moving.webm', 'moving.webm', 'small.webm']"));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     int withThePage = 0;
     std::set<uint64_t> smaller;
     host.WaitForFrame(
@@ -119,8 +119,8 @@ TEST_F(MediaSourceTap, AChangeOfQualityKeepsTheTapAtTheNewSize)
         kFramePatience);
     EXPECT_GE(smaller.size(), kDistinctPictures) << "the smaller clip moves in the frames";
     EXPECT_EQ(withThePage, 0) << "never the page's empty place";
-    ASSERT_TRUE(host.WaitForCall("time 77", kFramePatience)) << "the video's natural size changed";
-    EXPECT_EQ(host.Listener().Count("time 56"), 0) << "the page did not paint the video again";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 77", kFramePatience)) << "the video's natural size changed";
+    EXPECT_EQ(host.Listener().Count("OnPlayTime 56"), 0) << "the page did not paint the video again";
 }
 
 } // namespace

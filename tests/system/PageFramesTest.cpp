@@ -1,8 +1,8 @@
 // The page engine in the player, as a host sees it through flashclient: the
 // preloader first, then the page itself.
 
-#include "BackgroundHttpServer.h"
 #include "FrameHost.h"
+#include "LocalHttpServer.h"
 #include "PixelWords.h"
 #include "PlayerHost.h"
 
@@ -51,36 +51,33 @@ protected:
                                  "KESTU_CACHE_FOLDER"})
             unsetenv(name);
     }
-
-    BackgroundHttpServer server{[](TestHttpServer& http) { http.Serve("/page.html", {200, "text/html", kPage}); }};
 };
 
 TEST_F(PageThroughTheClient, ThePreloaderComesFirstThenThePageInRenderBrowserMode)
 {
     // The page is answered once the preloader has been seen: a local page
     // could otherwise be ready before the preloader has painted at all.
-    BackgroundHttpServer server{[](TestHttpServer& http) {
-        http.Serve("/page.html", {200, "text/html", kPage});
-        http.Hold("/page.html");
-    }};
+    LocalHttpServer server;
+    server.Route("/page.html", {200, "text/html", kPage});
+    server.Hold("/page.html");
     FrameHost host;
     ASSERT_TRUE(host.Open({{"src", server.Url("/page.html")}, {"width", "640"}, {"height", "360"},
                            {"ks-title", "Known%20title"}, FrameHost::RenderBrowserScript()}));
-    EXPECT_EQ(host.Listener().Calls().front(), "config 640 360");
+    EXPECT_EQ(host.Listener().Lines().front(), "OnConfigChange 640 360");
 
     ASSERT_TRUE(host.WaitForFrame(IsPreloader, kFramePatience)) << "the preloader's picture";
+    EXPECT_EQ(host.Listener().Count("OnConfigChange 1280 720"), 0) << "the preloader's picture comes first";
     server.ReleaseHeld();
     ASSERT_TRUE(host.WaitForFrame(IsPage, kFramePatience)) << "the page's picture";
-    const std::vector<std::string> calls = host.Listener().Calls();
-    const auto pageSize = std::find(calls.begin(), calls.end(), "config 1280 720");
+    const std::vector<std::string> calls = host.Listener().Lines();
+    const auto pageSize = std::find(calls.begin(), calls.end(), "OnConfigChange 1280 720");
     ASSERT_NE(pageSize, calls.end()) << "the preloader is dropped for the page's size";
-    EXPECT_LT(std::find(calls.begin(), calls.end(), "frame"), pageSize);
 
-    const std::vector<TestHttpServer::SeenRequest> requests = server.Requests();
+    const std::vector<LocalHttpServer::Request> requests = server.RequestDetails();
     const auto page = std::find_if(requests.begin(), requests.end(),
-                                   [](const TestHttpServer::SeenRequest& r) { return r.uri == "/page.html"; });
+                                   [](const LocalHttpServer::Request& r) { return r.target == "/page.html"; });
     ASSERT_NE(page, requests.end());
-    EXPECT_EQ(page->userAgent, kUserAgent);
+    EXPECT_EQ(page->Header("user-agent"), kUserAgent);
 }
 
 // The page's host is not local, so the page comes through the proxy named
@@ -95,10 +92,9 @@ TEST_F(PageThroughTheClient, ThePageComesThroughTheEnvironmentsProxyAndTheProfil
     setenv("KESTU_PROXY", "127.0.0.1", 1);
     setenv("KESTU_PROXY_USER", "viewer", 1);
     setenv("KESTU_PROXY_PASS", "s3cret", 1);
-    BackgroundHttpServer proxy{[](TestHttpServer& http) {
-        http.Serve("/page.html", {200, "text/html", kPage});
-        http.RequireProxyCredentials("viewer", "s3cret");
-    }};
+    LocalHttpServer proxy;
+    proxy.Route("/page.html", {200, "text/html", kPage});
+    proxy.RequireProxyCredentials("viewer", "s3cret");
     setenv("KESTU_PROXY_PORT", std::to_string(proxy.Port()).c_str(), 1);
 
     {
@@ -107,9 +103,9 @@ TEST_F(PageThroughTheClient, ThePageComesThroughTheEnvironmentsProxyAndTheProfil
         EXPECT_TRUE(host.WaitForFrame(IsPage, kFramePatience));
     }
 
-    const std::vector<TestHttpServer::SeenRequest> requests = proxy.Requests();
-    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const TestHttpServer::SeenRequest& r) {
-        return r.host == "video.example" && r.uri == "/page.html" && !r.proxyAuth.empty();
+    const std::vector<LocalHttpServer::Request> requests = proxy.RequestDetails();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const LocalHttpServer::Request& r) {
+        return r.host == "video.example" && r.target == "/page.html" && !r.Header("proxy-authorization").empty();
     }));
     struct stat folder = {};
     ASSERT_EQ(stat(profile.c_str(), &folder), 0);

@@ -88,12 +88,12 @@ protected:
     // picture is decoded.)
     void ExpectTheClipAlone()
     {
-        ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video's size reaches the host";
+        ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video's size reaches the host";
         const ClipWatch watch = WatchTheClip(host, kVideoWidth, kVideoHeight, HasAdvertColour);
         EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";
         EXPECT_EQ(watch.marked, 0) << "no advertisement's colour in the video's frames";
         EXPECT_EQ(watch.foreign, 0) << "every frame after the choice has the video's size";
-        EXPECT_EQ(ConfigCalls(host).back(), "config 640 360") << "the video stays the picture";
+        EXPECT_EQ(ConfigCalls(host).back(), "OnConfigChange 640 360") << "the video stays the picture";
     }
 
     ClipSite site;
@@ -104,7 +104,7 @@ TEST_F(PagePlayers, AVideoInAShadowRootIsChosenOverTheAdvertisement)
 {
     ASSERT_TRUE(Open(kWebComponentPage, kWithoutPreloader));
     ExpectTheClipAlone();
-    EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720", "config 640 360"}))
+    EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"OnConfigChange 1280 720", "OnConfigChange 640 360"}))
         << "both are in the page from the start: the advertisement is never chosen";
 }
 
@@ -125,10 +125,10 @@ TEST_F(PagePlayers, TheFirstChoiceDoesNotWaitForTheVerifyTimer)
                                  "  setTimeout(function () { kestu.notifyCurrentTime(77); }, 1500);\n"
                                  "};\n";
     ASSERT_TRUE(Open(kVideoPage, kWithoutPreloader + sentinel));
-    ASSERT_TRUE(host.WaitForCall("time 77", kFramePatience)) << "the sentinel";
-    const std::vector<std::string> calls = host.Listener().Calls();
-    const auto chosen = std::find(calls.begin(), calls.end(), "config 640 360");
-    EXPECT_LT(chosen - calls.begin(), std::find(calls.begin(), calls.end(), "time 77") - calls.begin())
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 77", kFramePatience)) << "the sentinel";
+    const std::vector<std::string> calls = host.Listener().Lines();
+    const auto chosen = std::find(calls.begin(), calls.end(), "OnConfigChange 640 360");
+    EXPECT_LT(chosen - calls.begin(), std::find(calls.begin(), calls.end(), "OnPlayTime 77") - calls.begin())
         << "the video's size came before the sentinel";
 }
 

@@ -184,8 +184,8 @@ TEST_F(SandboxedPage, TheTappedVideoReachesTheHost)
 <div style="position:absolute;left:0;top:0;width:80px;height:80px;background:rgb(255,0,0);z-index:5"></div>
 </body></html>)HTML";
     ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(overlaid, kReportUnpainted)));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     const pid_t player = host.Client()->GetPlayerPid();
     const std::vector<pid_t> processes = PageProcessesOf(player);
     ASSERT_FALSE(processes.empty());

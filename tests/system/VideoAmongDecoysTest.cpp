@@ -88,8 +88,8 @@ TEST_F(VideoAmongDecoys, ThePlayerChoosesTheVideoAndItsFramesAreTheClipAlone)
 {
     ASSERT_TRUE(Open(kWithoutPreloader));
 
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video's size reaches the host";
-    EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720", "config 640 360"}));
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video's size reaches the host";
+    EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"OnConfigChange 1280 720", "OnConfigChange 640 360"}));
     const ClipWatch watch = WatchTheClip(host, kVideoWidth, kVideoHeight, HasPageColour);
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves in the frames";
     EXPECT_EQ(watch.marked, 0) << "no decoy's and no page's colour in the video's frames";
@@ -151,7 +151,7 @@ TEST_F(VideoAmongDecoys, InRenderBrowserModeThePageIsThePictureWithTheVideoPlayi
         kFramePatience);
     EXPECT_GE(pictures.size(), kDistinctPictures) << "of " << pageFrames << " page frames: the clip moves in place";
     EXPECT_EQ(pageDifference, "") << "around the video every frame is the page";
-    EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"config 1280 720"})) << "the page stays the picture";
+    EXPECT_EQ(ConfigCalls(host), std::vector<std::string>({"OnConfigChange 1280 720"})) << "the page stays the picture";
 }
 
 } // namespace

@@ -96,12 +96,13 @@ protected:
             ADD_FAILURE() << "the player opens";
             return extent;
         }
-        const std::string config = "config " + std::to_string(fitCase.width) + " " + std::to_string(fitCase.height);
+        const std::string config =
+            "OnConfigChange " + std::to_string(fitCase.width) + " " + std::to_string(fitCase.height);
         if (!host.WaitForCall(config, kFramePatience)) {
             ADD_FAILURE() << "the video is chosen";
             return extent;
         }
-        if (!fromThePage && !host.WaitForCall("time 55", kFramePatience)) {
+        if (!fromThePage && !host.WaitForCall("OnPlayTime 55", kFramePatience)) {
             ADD_FAILURE() << "the page stops painting the video";
             return extent;
         }

@@ -44,8 +44,8 @@ protected:
 TEST_F(VideoTapFrames, TheVideosFramesReachTheHostWithWhatThePageDrawsOverIt)
 {
     ASSERT_TRUE(Open(kReportUnpainted));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     ASSERT_TRUE(host.WaitForFrame(HasOverlay, kFramePatience)) << "the page's square over the video";
     const ClipWatch watch =
         WatchTheClip(host, 640, 360, [](const HostFrame& frame) { return !HasOverlay(frame) || ShowsTheKey(frame); });
@@ -60,8 +60,8 @@ TEST_F(VideoTapFrames, ASubtitleCueIsDrawnOverTheFrames)
     site.Add("cues.vtt", kSubtitles);
     ASSERT_TRUE(site.Serving() && site.Link("small.webm", KESTU_TEST_SMALL_CLIP) &&
                 host.Open(site.PlayerParameters(SubtitledPage(0, 0, 640, 360), kReportUnpainted)));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     std::set<uint64_t> pictures;
     int withTheKey = 0;
     host.WaitForFrame(
@@ -88,8 +88,8 @@ const char* kLargerPage = R"HTML(<html><body style="margin:0;background:rgb(255,
 TEST_F(VideoTapFrames, AVideoShownLargerThanItsFramesIsScaledToTheElement)
 {
     ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kLargerPage, kReportUnpainted)));
-    ASSERT_TRUE(host.WaitForCall("config 960 540", kFramePatience)) << "the video is chosen";
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 960 540", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     // The ball travels over the whole clip: scaled, it is seen beyond the
     // clip's own 640 x 360.
     bool ballBeyond = false;
@@ -121,17 +121,17 @@ TEST_F(VideoTapFrames, AVideoWhoseAddressAnotherElementPlaysIsCapturedFromThePag
     const std::string withSentinel =
         std::string(kReportUnpainted) + "setTimeout(function () { kestu.notifyCurrentTime(66); }, 4000);\n";
     ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kTwinPage, withSentinel)));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
     const ClipWatch watch = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
     EXPECT_GE(watch.pictures, kDistinctPictures) << "of " << watch.frames << " frames: the clip moves";
-    ASSERT_TRUE(host.WaitForCall("time 66", kFramePatience)) << "the sentinel";
-    EXPECT_EQ(host.Listener().Count("time 55"), 0) << "the page still paints the video";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 66", kFramePatience)) << "the sentinel";
+    EXPECT_EQ(host.Listener().Count("OnPlayTime 55"), 0) << "the page still paints the video";
 }
 
 TEST_F(VideoTapFrames, TheControlScriptCanHaveTheVideoCapturedFromThePage)
 {
     ASSERT_TRUE(Open(std::string(kReportUnpainted) + "kestu.captureVideoFromPage = true;\n"));
-    ASSERT_TRUE(host.WaitForCall("config 640 360", kFramePatience)) << "the video is chosen";
+    ASSERT_TRUE(host.WaitForCall("OnConfigChange 640 360", kFramePatience)) << "the video is chosen";
     EXPECT_TRUE(host.WaitForFrame(
         [](const HostFrame& frame) { return frame.width == 640 && frame.height == 360 && HasOverlay(frame); },
         kFramePatience))

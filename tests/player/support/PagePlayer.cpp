@@ -24,18 +24,12 @@ std::string WriteScript(const std::string& text)
 
 LocalHttpServer::Response Page(const std::string& html)
 {
-    LocalHttpServer::Response response;
-    response.body = html;
-    response.contentType = "text/html";
-    return response;
+    return {200, "text/html", html};
 }
 
 LocalHttpServer::Response Script(const std::string& javascript)
 {
-    LocalHttpServer::Response response;
-    response.body = javascript;
-    response.contentType = "text/javascript";
-    return response;
+    return {200, "text/javascript", javascript};
 }
 
 std::string LoggedText(const std::string& line)

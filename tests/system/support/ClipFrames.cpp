@@ -103,8 +103,8 @@ uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int heig
 std::vector<std::string> ConfigCalls(FrameHost& host)
 {
     std::vector<std::string> configs;
-    for (const std::string& call : host.Listener().Calls())
-        if (call.rfind("config ", 0) == 0)
+    for (const std::string& call : host.Listener().Lines())
+        if (call.rfind("OnConfigChange ", 0) == 0)
             configs.push_back(call);
     return configs;
 }

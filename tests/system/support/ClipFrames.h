@@ -55,7 +55,7 @@ bool LooksLikeTheClip(const HostFrame& frame, int left, int top, int width, int 
 // A hash of an area of the frame, to count distinct pictures.
 uint64_t AreaHash(const HostFrame& frame, int left, int top, int width, int height);
 
-// The picture sizes the host was told of, in order ("config 640 360").
+// The picture sizes the host was told of, in order ("OnConfigChange 640 360").
 std::vector<std::string> ConfigCalls(FrameHost& host);
 
 // What a host saw while it waited for the clip to fill a picture of the

@@ -74,16 +74,16 @@ bool FrameHost::Open(const std::vector<std::pair<std::string, std::string>>& par
         values.push_back(param.second.c_str());
     }
     return FlashOpen(client, static_cast<int>(names.size()), names.data(), values.data()) == 1 &&
-           listener.WaitFor("started", 30s);
+           listener.WaitFor("OnPlaybackStarted", 30s);
 }
 
 bool FrameHost::WaitForFrame(const std::function<bool(const HostFrame&)>& wanted, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int framesSeen = listener.Count("frame");
+    int framesSeen = listener.Frames();
     while (std::chrono::steady_clock::now() < deadline) {
         FlashUpdate(client, kUpdateMicroseconds);
-        const int frames = listener.Count("frame");
+        const int frames = listener.Frames();
         if (frames == framesSeen)
             continue;
         framesSeen = frames;
@@ -95,13 +95,7 @@ bool FrameHost::WaitForFrame(const std::function<bool(const HostFrame&)>& wanted
 
 bool FrameHost::WaitForCall(const std::string& call, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (listener.Count(call) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        FlashUpdate(client, kUpdateMicroseconds);
-    }
-    return true;
+    return listener.WaitFor(call, timeout, [this] { FlashUpdate(client, kUpdateMicroseconds); });
 }
 
 HostFrame FrameHost::ReadFrame()

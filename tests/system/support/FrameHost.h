@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingListener.h"
+#include "HostListeners.h"
 #include "flashclient.h"
 
 #include <chrono>
@@ -40,7 +40,7 @@ public:
     // wanted until it answers true. False when the time ran out first.
     bool WaitForFrame(const std::function<bool(const HostFrame&)>& wanted, std::chrono::milliseconds timeout);
     // Keeps calling FlashUpdate until the listener has heard the call
-    // ("config 640 360", ...). False when the time ran out first.
+    // ("OnConfigChange 640 360", ...). False when the time ran out first.
     bool WaitForCall(const std::string& call, std::chrono::milliseconds timeout);
 
     // The host parameter that names a control script turning render-browser

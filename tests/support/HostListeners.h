@@ -1,9 +1,15 @@
 #pragma once
 
+#include "RecordingListenerOf.h"
 #include "flashclient.h"
 
-// A host listener that ignores every call; benchmarks override the few they
-// watch.
+// The listeners of the tests' and benchmarks' hosts.
+
+// Writes every call down; its header says its threads.
+using RecordingListener = RecordingListenerOf<IFlashPlayerListener>;
+
+// Ignores every call; a host overrides the few it watches, and states the
+// thread they run on.
 class IgnoringListener : public IFlashPlayerListener {
 public:
     void OnPlaybackStarted() override {}
