@@ -460,15 +460,17 @@ videotap::RingReader* PageElements::RingOf(const PageElement& element)
         if (other.address == media.address && other.elementId == media.elementId)
             return nullptr;
     }
+    // New rings are looked for even while one shows the media: a page
+    // process that took over (the page reloaded after its process ended, a
+    // new pipeline) writes into rings of its own, and the held ring may
+    // never get another frame.
     VideoRings& rings = VideoRings::Instance();
-    videotap::RingReader* ring = rings.Find(media, element.TappedRing());
     const gint64 now = g_get_monotonic_time();
-    if (!ring && now - lastRingLook >= static_cast<gint64>(kRingLookIntervalMs) * 1000) {
+    if (now - lastRingLook >= static_cast<gint64>(kRingLookIntervalMs) * 1000) {
         lastRingLook = now;
         rings.LookForNew();
-        ring = rings.Find(media, element.TappedRing());
     }
-    return ring;
+    return rings.Find(media, element.TappedRing());
 }
 
 void PageElements::Tap(PageElement& element, videotap::RingReader* ring)

@@ -1,6 +1,8 @@
 // Faults of the page under the real player with its engine: a page process
 // that dies, and a page whose server never answers.
 #include "ChannelRemains.h"
+#include "ClipFrames.h"
+#include "ClipSite.h"
 #include "ClientRunDirectory.h"
 #include "CommandOutcome.h"
 #include "FlashClient.h"
@@ -80,6 +82,43 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
     EXPECT_EQ(outcomes.Of("PAUSE"), "JSPause");
     host.Client()->SendCommand("STOP\n");
     EXPECT_TRUE(host.Listener().WaitFor("OnPlaybackEnded", kFaultPatience));
+}
+
+// A video the player takes from the engine's media pipeline.
+const char* kVideoPage = R"HTML(<html><body style="margin:0;background:black">
+<video src="moving.webm" autoplay muted loop
+  style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+</body></html>)HTML";
+
+// The reloaded page plays its video in a new page process, which writes its
+// frames into rings of its own: the host gets the clip from those, not the
+// last frame of the killed process.
+TEST_F(PageFaults, AfterThePageProcessIsKilledTheVideosFramesReachTheHostAgain)
+{
+    ClipSite site;
+    FrameHost host(run.Path());
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kVideoPage, kReportUnpainted)));
+    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    const ClipWatch before = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
+    ASSERT_GE(before.pictures, kDistinctPictures) << "of " << before.frames << " frames: the clip moves";
+
+    const pid_t player = host.Client()->GetPlayerPid();
+    const std::vector<pid_t> killed = PageProcessesOf(player);
+    ASSERT_FALSE(killed.empty());
+    for (pid_t process : killed)
+        kill(process, SIGKILL);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<pid_t> now = PageProcessesOf(player);
+            return std::any_of(now.begin(), now.end(), [&](pid_t pid) {
+                return std::find(killed.begin(), killed.end(), pid) == killed.end();
+            });
+        },
+        kFaultPatience))
+        << "a new page process";
+
+    const ClipWatch after = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
+    EXPECT_GE(after.pictures, kDistinctPictures) << "of " << after.frames << " frames after the reload";
 }
 
 TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt)
