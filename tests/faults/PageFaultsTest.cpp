@@ -98,7 +98,7 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheVideosFramesReachTheHostAgain)
     ClipSite site;
     FrameHost host(run.Path());
     ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(kVideoPage, kReportUnpainted)));
-    ASSERT_TRUE(host.WaitForCall("time 55", kFramePatience)) << "the page stops painting the video";
+    ASSERT_TRUE(host.WaitForCall("OnPlayTime 55", kFramePatience)) << "the page stops painting the video";
     const ClipWatch before = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
     ASSERT_GE(before.pictures, kDistinctPictures) << "of " << before.frames << " frames: the clip moves";
 
