@@ -47,6 +47,24 @@ protected:
     CommandOutcome outcomes{run.Diagnostics()};
 };
 
+// Kills the player's page processes; true once one that was not killed runs.
+bool KillPageProcessesAndWaitForANewOne(pid_t player)
+{
+    const std::vector<pid_t> killed = PageProcessesOf(player);
+    if (killed.empty())
+        return false;
+    for (pid_t process : killed)
+        kill(process, SIGKILL);
+    return WaitUntil(
+        [&] {
+            const std::vector<pid_t> now = PageProcessesOf(player);
+            return std::any_of(now.begin(), now.end(), [&](pid_t pid) {
+                return std::find(killed.begin(), killed.end(), pid) == killed.end();
+            });
+        },
+        kFaultPatience);
+}
+
 // The page is loaded again in a new page process, and the host goes on
 // receiving its frames; the player still answers the host.
 TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
@@ -58,20 +76,7 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
     ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
     ASSERT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kBlue); }, kFramePatience));
 
-    const pid_t player = host.Client()->GetPlayerPid();
-    const std::vector<pid_t> killed = PageProcessesOf(player);
-    ASSERT_FALSE(killed.empty());
-    for (pid_t process : killed)
-        kill(process, SIGKILL);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<pid_t> now = PageProcessesOf(player);
-            return std::any_of(now.begin(), now.end(), [&](pid_t pid) {
-                return std::find(killed.begin(), killed.end(), pid) == killed.end();
-            });
-        },
-        kFaultPatience))
-        << "a new page process";
+    EXPECT_TRUE(KillPageProcessesAndWaitForANewOne(host.Client()->GetPlayerPid())) << "a new page process";
 
     EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kRed); }, kFramePatience));
     EXPECT_TRUE(host.WaitForFrame([](const HostFrame& f) { return Shows(f, kBlue); }, kFramePatience))
@@ -102,20 +107,7 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheVideosFramesReachTheHostAgain)
     const ClipWatch before = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
     ASSERT_GE(before.pictures, kDistinctPictures) << "of " << before.frames << " frames: the clip moves";
 
-    const pid_t player = host.Client()->GetPlayerPid();
-    const std::vector<pid_t> killed = PageProcessesOf(player);
-    ASSERT_FALSE(killed.empty());
-    for (pid_t process : killed)
-        kill(process, SIGKILL);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<pid_t> now = PageProcessesOf(player);
-            return std::any_of(now.begin(), now.end(), [&](pid_t pid) {
-                return std::find(killed.begin(), killed.end(), pid) == killed.end();
-            });
-        },
-        kFaultPatience))
-        << "a new page process";
+    ASSERT_TRUE(KillPageProcessesAndWaitForANewOne(host.Client()->GetPlayerPid())) << "a new page process";
 
     const ClipWatch after = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
     EXPECT_GE(after.pictures, kDistinctPictures) << "of " << after.frames << " frames after the reload";
