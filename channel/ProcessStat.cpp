@@ -45,3 +45,14 @@ std::optional<ProcessStat> ReadProcessStat(pid_t pid) noexcept
         return std::nullopt;
     return ParseProcessStat(std::string_view(text, static_cast<size_t>(count)));
 }
+
+bool IsOrStartedThrough(pid_t process, pid_t ancestor, std::string_view launcher, int mostLaunchers) noexcept
+{
+    for (int launchers = 0; process != ancestor; ++launchers) {
+        const std::optional<ProcessStat> stat = launchers < mostLaunchers ? ReadProcessStat(process) : std::nullopt;
+        if (!stat || stat->name != launcher)
+            return false;
+        process = stat->parent;
+    }
+    return true;
+}

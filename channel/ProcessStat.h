@@ -30,3 +30,8 @@ std::optional<ProcessStat> ParseProcessStat(std::string_view text) noexcept;
 // Reads /proc/PID/stat with plain open(2) and read(2); empty when the
 // process is gone or the file cannot be read.
 std::optional<ProcessStat> ReadProcessStat(pid_t pid) noexcept;
+
+// Whether `process` is `ancestor`, or was started by it through at most
+// `mostLaunchers` processes named `launcher` in a row (the engine's sandbox
+// starts each web process through one or two bubblewrap launchers).
+bool IsOrStartedThrough(pid_t process, pid_t ancestor, std::string_view launcher, int mostLaunchers) noexcept;

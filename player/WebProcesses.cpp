@@ -22,14 +22,7 @@ bool IsWebProcessOf(pid_t pid, pid_t player)
     const std::optional<ProcessStat> stat = ReadProcessStat(pid);
     if (!stat || stat->name != kWebProcessName || stat->state == 'Z')
         return false;
-    pid_t parent = stat->parent;
-    for (int launchers = 0; parent != player; ++launchers) {
-        const std::optional<ProcessStat> launcher = launchers < kMostLaunchers ? ReadProcessStat(parent) : std::nullopt;
-        if (!launcher || launcher->name != kLauncherName)
-            return false;
-        parent = launcher->parent;
-    }
-    return true;
+    return IsOrStartedThrough(stat->parent, player, kLauncherName, kMostLaunchers);
 }
 
 std::vector<pid_t> WebProcessesOf(pid_t player)

@@ -21,19 +21,10 @@ double CpuSeconds(const ProcessStat& stat)
     return static_cast<double>(stat.cpuTicks) / sysconf(_SC_CLK_TCK);
 }
 
-// Whether process is parent, or a sandbox launcher (bubblewrap, up to two
-// in a row) that parent started: the engine's sandboxed web process is
-// started through them.
-bool IsOrLaunchedBy(pid_t process, pid_t parent)
-{
-    for (int launchers = 0; process != parent; ++launchers) {
-        const std::optional<ProcessStat> launcher = launchers < 2 ? ReadProcessStat(process) : std::nullopt;
-        if (!launcher || launcher->name != "bwrap")
-            return false;
-        process = launcher->parent;
-    }
-    return true;
-}
+// The engine's sandboxed web process is started through one or two
+// bubblewrap launchers.
+constexpr const char* kLauncherName = "bwrap";
+constexpr int kMostLaunchers = 2;
 
 // Calls visit for every process whose parent is parent (or a sandbox
 // launcher of parent's) and whose name begins with childName.
@@ -48,7 +39,8 @@ void ForEachChild(pid_t parent, const std::string& childName,
             continue;
         const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
         const std::optional<ProcessStat> stat = ReadProcessStat(pid);
-        if (stat && stat->name.rfind(childName, 0) == 0 && IsOrLaunchedBy(stat->parent, parent))
+        if (stat && stat->name.rfind(childName, 0) == 0 &&
+            IsOrStartedThrough(stat->parent, parent, kLauncherName, kMostLaunchers))
             visit(pid, *stat);
     }
     closedir(proc);

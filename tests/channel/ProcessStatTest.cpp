@@ -87,6 +87,45 @@ TEST(ProcessStat, ARunningProcessIsReadWithItsOwnName)
     EXPECT_GT(stat->residentPages, 0);
 }
 
+// A child named as a launcher stands between this process and what it
+// starts only while the launcher's name and the count allow.
+TEST(ProcessStat, AProcessIsStartedThroughLaunchersOfTheGivenNameAndNumber)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t launcher = fork();
+    ASSERT_NE(launcher, -1);
+    if (launcher == 0) {
+        prctl(PR_SET_NAME, "bwrap");
+        const char go = 1;
+        if (write(ready[1], &go, 1) == 1)
+            pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+
+    const struct {
+        const char* why;
+        pid_t process;
+        const char* name;
+        int most;
+        bool started;
+    } cases[] = {
+        {"the ancestor itself, with no launcher allowed", getpid(), "bwrap", 0, true},
+        {"through one launcher of that name", launcher, "bwrap", 1, true},
+        {"through one launcher, two allowed", launcher, "bwrap", 2, true},
+        {"no launcher allowed", launcher, "bwrap", 0, false},
+        {"a launcher of another name", launcher, "other", 2, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOrStartedThrough(c.process, getpid(), c.name, c.most), c.started) << c.why;
+    kill(launcher, SIGKILL);
+    waitpid(launcher, nullptr, 0);
+}
+
 TEST(ProcessStat, AProcessThatEndedIsAZombieUntilReapedAndThenGone)
 {
     const pid_t child = fork();
