@@ -4,8 +4,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <ftw.h>
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <sys/pidfd.h>
@@ -149,11 +150,11 @@ int EndRun(GPid browser, const std::string& folder)
     }
 }
 
+// The run's folder and all the browser wrote there; never follows a link.
 void RemoveFolder(const std::string& folder)
 {
-    nftw(
-        folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace
