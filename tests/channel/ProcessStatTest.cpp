@@ -21,6 +21,44 @@ std::string StatLine(const std::string& name, const std::string& state = "S")
            "0 0 0 0 0 0 0 0 17 1 0 0 0 0 0\n";
 }
 
+// A child of this process that has given itself the name and waits, killed
+// and reaped at the end; pid is -1 when it could not be started.
+struct NamedChild {
+    explicit NamedChild(const char* name)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_NAME, name);
+            const char go = 1;
+            if (write(ready[1], &go, 1) == 1)
+                pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char go = 0;
+        if (pid > 0 && read(ready[0], &go, 1) != 1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        close(ready[0]);
+    }
+    ~NamedChild()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    NamedChild(const NamedChild&) = delete;
+    NamedChild& operator=(const NamedChild&) = delete;
+
+    pid_t pid = -1;
+};
+
 struct Case {
     const char* why;
     std::string text;
@@ -62,25 +100,11 @@ TEST(ProcessStat, TextThatIsNotAStatLineIsRefused)
 
 TEST(ProcessStat, ARunningProcessIsReadWithItsOwnName)
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        prctl(PR_SET_NAME, "a) b (c");
-        const char go = 1;
-        if (write(ready[1], &go, 1) == 1)
-            pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char go = 0;
-    ASSERT_EQ(read(ready[0], &go, 1), 1);
-    close(ready[0]);
+    const NamedChild named("a) b (c");
+    ASSERT_GT(named.pid, 0);
+    const pid_t child = named.pid;
 
     const std::optional<ProcessStat> stat = ReadProcessStat(child);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
     ASSERT_TRUE(stat);
     EXPECT_EQ(stat->name, "a) b (c");
     EXPECT_EQ(stat->parent, getpid());
@@ -91,21 +115,9 @@ TEST(ProcessStat, ARunningProcessIsReadWithItsOwnName)
 // starts only while the launcher's name and the count allow.
 TEST(ProcessStat, AProcessIsStartedThroughLaunchersOfTheGivenNameAndNumber)
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t launcher = fork();
-    ASSERT_NE(launcher, -1);
-    if (launcher == 0) {
-        prctl(PR_SET_NAME, "bwrap");
-        const char go = 1;
-        if (write(ready[1], &go, 1) == 1)
-            pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char go = 0;
-    ASSERT_EQ(read(ready[0], &go, 1), 1);
-    close(ready[0]);
+    const NamedChild named("bwrap");
+    ASSERT_GT(named.pid, 0);
+    const pid_t launcher = named.pid;
 
     const struct {
         const char* why;
@@ -122,8 +134,6 @@ TEST(ProcessStat, AProcessIsStartedThroughLaunchersOfTheGivenNameAndNumber)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsOrStartedThrough(c.process, getpid(), c.name, c.most), c.started) << c.why;
-    kill(launcher, SIGKILL);
-    waitpid(launcher, nullptr, 0);
 }
 
 TEST(ProcessStat, AProcessThatEndedIsAZombieUntilReapedAndThenGone)
