@@ -39,11 +39,8 @@ build32: deps build
 	  -DKESTU_NATIVE_BUILD_DIR=$(CURDIR)/$(BUILD) >/dev/null
 	cmake --build $(BUILD32) -j $(JOBS)
 
-# Under heavy load a GUI test now and then cannot connect to the private X
-# server (gtk_init_check fails at once); a test that failed for that cause
-# alone gets one more try (scripts/ctest-display-retry), no other failure does.
 test64: build
-	./scripts/with-display ./scripts/ctest-display-retry $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD) && $(CURDIR)/scripts/with-display ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 test32: build32
 	cd $(BUILD32) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
