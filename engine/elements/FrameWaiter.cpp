@@ -15,8 +15,8 @@ struct WaiterSource {
 
 } // namespace
 
-FrameWaiter::FrameWaiter(const videotap::RingReader& ring, std::function<void()> ready)
-    : ring(ring), ready(std::move(ready))
+FrameWaiter::FrameWaiter(std::shared_ptr<const videotap::RingReader> ring, std::function<void()> ready)
+    : ring(std::move(ring)), ready(std::move(ready))
 {
     static GSourceFuncs functions = {nullptr, nullptr, Dispatch, nullptr, nullptr, nullptr};
     source = g_source_new(&functions, sizeof(WaiterSource));
@@ -29,7 +29,7 @@ FrameWaiter::FrameWaiter(const videotap::RingReader& ring, std::function<void()>
 FrameWaiter::~FrameWaiter()
 {
     stopping.store(true);
-    ring.WakeWaiters();
+    ring->WakeWaiters();
     thread.join();
     g_source_destroy(source);
     g_source_unref(source);
@@ -44,11 +44,11 @@ gboolean FrameWaiter::Dispatch(GSource* source, GSourceFunc, gpointer)
 
 void FrameWaiter::Wait()
 {
-    uint64_t told = ring.Newest();
+    uint64_t told = ring->Newest();
     while (!stopping.load()) {
-        if (!ring.WaitForFrameAfter(told, kWaitSliceMs) || stopping.load())
+        if (!ring->WaitForFrameAfter(told, kWaitSliceMs) || stopping.load())
             continue;
-        told = ring.Newest();
+        told = ring->Newest();
         // Safe from any thread; wakes the main context.
         g_source_set_ready_time(source, 0);
     }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace OSGK {
@@ -18,10 +19,10 @@ namespace Impl {
 // New frames that come before the main thread ran it are told once.
 //
 // Made and destroyed on the main thread (destruction ends the thread); the
-// ring must outlive the waiter.
+// waiter shares the ring, which its thread reads.
 class FrameWaiter {
 public:
-    FrameWaiter(const videotap::RingReader& ring, std::function<void()> ready);
+    FrameWaiter(std::shared_ptr<const videotap::RingReader> ring, std::function<void()> ready);
     ~FrameWaiter();
     FrameWaiter(const FrameWaiter&) = delete;
     FrameWaiter& operator=(const FrameWaiter&) = delete;
@@ -30,7 +31,7 @@ private:
     static gboolean Dispatch(GSource* source, GSourceFunc, gpointer);
     void Wait();
 
-    const videotap::RingReader& ring;
+    const std::shared_ptr<const videotap::RingReader> ring;
     std::function<void()> ready;
     GSource* source;
     std::atomic<bool> stopping{false};

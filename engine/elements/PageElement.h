@@ -9,6 +9,7 @@ namespace videotap {
 class RingReader;
 }
 
+#include <memory>
 #include <string>
 
 namespace OSGK {
@@ -75,8 +76,9 @@ public:
 
     // The video tap's ring the element's frames come from instead of the
     // page's painting; null when they are captured from the page.
-    videotap::RingReader* TappedRing() const { return tappedRing; }
-    void SetTappedRing(videotap::RingReader* ring) { tappedRing = ring; }
+    videotap::RingReader* TappedRing() const { return tappedRing.get(); }
+    const std::shared_ptr<videotap::RingReader>& SharedTappedRing() const { return tappedRing; }
+    void SetTappedRing(std::shared_ptr<videotap::RingReader> ring) { tappedRing = std::move(ring); }
 
     // What the page paints over a tapped video (its cues, captions and
     // controls), transparent elsewhere, over `OverlayArea()` of the
@@ -96,7 +98,7 @@ private:
     cairo_rectangle_int_t pending = {0, 0, 0, 0};
     bool buttonHeld = false;
     View view = View::Off;
-    videotap::RingReader* tappedRing = nullptr;
+    std::shared_ptr<videotap::RingReader> tappedRing;
     cairo_surface_t* overlay = nullptr;
     cairo_rectangle_int_t overlayArea = {0, 0, 0, 0};
     bool overlayStale = false;

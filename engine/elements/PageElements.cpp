@@ -354,18 +354,18 @@ PageElements::Following PageElements::FollowTaps()
         all.push_back(entry.second.get());
     for (PageElement* element : all) {
         const bool wanted = MayBeTapped(*element);
-        videotap::RingReader* ring = wanted ? RingOf(*element) : nullptr;
+        std::shared_ptr<videotap::RingReader> ring = wanted ? RingOf(*element) : nullptr;
         if (ring)
             following = Following::Frames;
         else if (wanted && following == Following::Nothing)
             following = Following::Rings;
-        if (ring != element->TappedRing()) {
+        if (ring.get() != element->TappedRing()) {
             if (ring)
-                Tap(*element, ring);
+                Tap(*element, std::move(ring));
             else
                 Untap(*element);
         }
-        if (!ring)
+        if (!element->TappedRing())
             continue;
         DeliverNewFrame(*element);
     }
@@ -376,19 +376,19 @@ PageElements::Following PageElements::FollowTaps()
 // One waiter for each ring a video is tapped from.
 void PageElements::WaitForFramesOfTapped()
 {
-    std::set<videotap::RingReader*> tapped;
+    std::map<videotap::RingReader*, std::shared_ptr<videotap::RingReader>> tapped;
     for (auto& entry : elements)
         if (entry.second->TappedRing())
-            tapped.insert(entry.second->TappedRing());
+            tapped[entry.second->TappedRing()] = entry.second->SharedTappedRing();
     for (auto it = frameWaiters.begin(); it != frameWaiters.end();) {
         if (tapped.count(it->first))
             ++it;
         else
             it = frameWaiters.erase(it);
     }
-    for (videotap::RingReader* ring : tapped)
-        if (!frameWaiters.count(ring))
-            frameWaiters[ring] = std::make_unique<FrameWaiter>(*ring, [this] { DeliverNewFrames(); });
+    for (const auto& ring : tapped)
+        if (!frameWaiters.count(ring.first))
+            frameWaiters[ring.first] = std::make_unique<FrameWaiter>(ring.second, [this] { DeliverNewFrames(); });
 }
 
 void PageElements::DeliverNewFrames()
@@ -448,7 +448,7 @@ PlayedMedia MediaOf(const ElementDescription& description)
 
 // The ring that shows what the element plays, when no other element of the
 // page plays the same (the same address or, without one, the same id).
-videotap::RingReader* PageElements::RingOf(const PageElement& element)
+std::shared_ptr<videotap::RingReader> PageElements::RingOf(const PageElement& element)
 {
     const PlayedMedia media = MediaOf(element.Description());
     if ((media.address.empty() && media.elementId.empty()) || media.width <= 0 || media.height <= 0)
@@ -473,10 +473,10 @@ videotap::RingReader* PageElements::RingOf(const PageElement& element)
     return rings.Find(media, element.TappedRing());
 }
 
-void PageElements::Tap(PageElement& element, videotap::RingReader* ring)
+void PageElements::Tap(PageElement& element, std::shared_ptr<videotap::RingReader> ring)
 {
     const bool wasTapped = element.TappedRing() != nullptr;
-    element.SetTappedRing(ring);
+    element.SetTappedRing(std::move(ring));
     if (!wasTapped)
         RunInPage(PaintElementScript(element.Frame(), element.Description().id, false));
 }

@@ -69,8 +69,8 @@ private:
     void FollowTapsEvery(guint intervalMs);
     Following FollowTaps();
     bool MayBeTapped(const PageElement& element) const;
-    videotap::RingReader* RingOf(const PageElement& element);
-    void Tap(PageElement& element, videotap::RingReader* ring);
+    std::shared_ptr<videotap::RingReader> RingOf(const PageElement& element);
+    void Tap(PageElement& element, std::shared_ptr<videotap::RingReader> ring);
     void Untap(PageElement& element);
     void WaitForFramesOfTapped();
     void DeliverNewFrames();

@@ -160,8 +160,13 @@ void VideoRings::LookForNew()
 {
     if (base.empty())
         return;
+    // An element still tapped from a ring whose writer is gone keeps it
+    // until a newer ring shows its media.
+    rings.erase(std::remove_if(rings.begin(), rings.end(),
+                               [](const Ring& ring) { return ring.reader.use_count() == 1 && ring.reader->WriterGone(); }),
+                rings.end());
     for (const std::string& name : videotap::ExistingRings(base)) {
-        auto reader = std::make_unique<videotap::RingReader>();
+        auto reader = std::make_shared<videotap::RingReader>();
         std::string error;
         // A ring whose writer is still laying it out is taken at the next look.
         if (!reader->Open(name, &error))
@@ -171,10 +176,10 @@ void VideoRings::LookForNew()
     }
 }
 
-videotap::RingReader* VideoRings::Find(const PlayedMedia& media, videotap::RingReader* current)
+std::shared_ptr<videotap::RingReader> VideoRings::Find(const PlayedMedia& media, const videotap::RingReader* current)
 {
-    videotap::RingReader* found = nullptr;
-    videotap::RingReader* newestOfMedia = nullptr;
+    std::shared_ptr<videotap::RingReader> found;
+    std::shared_ptr<videotap::RingReader> newestOfMedia;
     uint64_t newest = 0;
     uint64_t newestWritten = 0;
     for (Ring& ring : rings) {
@@ -182,18 +187,18 @@ videotap::RingReader* VideoRings::Find(const PlayedMedia& media, videotap::RingR
         if (!ring.reader->ReadSource(&source) || source.writtenNs == 0 || !ShowsMedia(source, media))
             continue;
         if (!newestOfMedia || source.writtenNs > newestWritten) {
-            newestOfMedia = ring.reader.get();
+            newestOfMedia = ring.reader;
             newestWritten = source.writtenNs;
         }
         if (static_cast<int>(source.width) != media.width || static_cast<int>(source.height) != media.height)
             continue;
         if (!found || source.writtenNs > newest) {
-            found = ring.reader.get();
+            found = ring.reader;
             newest = source.writtenNs;
         }
     }
-    if (current && current == newestOfMedia)
-        return current;
+    if (current && current == newestOfMedia.get())
+        return newestOfMedia;
     return found;
 }
 

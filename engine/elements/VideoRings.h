@@ -34,7 +34,8 @@ struct PlayedMedia {
 //
 // A ring is opened as soon as it is seen and its name removed at once: a web
 // process often ends without running its exit handlers, and the mapping
-// stays. Main-thread code only.
+// stays. The elements tapped from a ring share it; a ring whose writer is
+// gone is unmapped once no element holds it. Main-thread code only.
 class VideoRings {
 public:
     static VideoRings& Instance();
@@ -48,7 +49,8 @@ public:
     // The rings' folder, which the web processes must be able to write.
     const std::string& Folder() const { return base; }
 
-    // Opens the rings that appeared since the last look.
+    // Opens the rings that appeared since the last look, and lets go of those
+    // whose writer is gone.
     void LookForNew();
     // The ring whose writer says it shows `media` at its size, the most
     // recently written one if several do; null when none. The ring an
@@ -56,7 +58,8 @@ public:
     // recently written of those showing the media, whatever its size: an
     // adaptive stream changes its size mid-stream, and the ring says so
     // before the element does.
-    videotap::RingReader* Find(const PlayedMedia& media, videotap::RingReader* current = nullptr);
+    std::shared_ptr<videotap::RingReader> Find(const PlayedMedia& media, const videotap::RingReader* current = nullptr);
+    size_t Count() const { return rings.size(); }
 
     // Removes the rings left and their folder; a player that ends without
     // running its exit handlers calls it at the end of its teardown.
@@ -69,7 +72,7 @@ private:
 
     struct Ring {
         std::string name;
-        std::unique_ptr<videotap::RingReader> reader;
+        std::shared_ptr<videotap::RingReader> reader;
     };
 
     std::string base;

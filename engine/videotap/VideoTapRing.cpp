@@ -4,6 +4,7 @@
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,24 +82,26 @@ void RemoveRing(const std::string& name)
 
 bool RingWriter::Create(const std::string& ringName, std::string* error)
 {
-    const int fd = open(ringName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    const int made = open(ringName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made < 0) {
         *error = ringName + ": " + std::strerror(errno);
         return false;
     }
-    if (ftruncate(fd, kRingBytes) != 0) {
+    // Nobody else has the file open yet: the lock is taken at once.
+    if (flock(made, LOCK_EX | LOCK_NB) != 0 || ftruncate(made, kRingBytes) != 0) {
         *error = ringName + ": " + std::strerror(errno);
-        close(fd);
+        close(made);
         unlink(ringName.c_str());
         return false;
     }
-    void* mapped = mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
+    void* mapped = mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, made, 0);
     if (mapped == MAP_FAILED) {
         *error = ringName + ": " + std::strerror(errno);
+        close(made);
         unlink(ringName.c_str());
         return false;
     }
+    fd = made;
     base = static_cast<uint8_t*>(mapped);
     name = ringName;
     RingHeader* header = new (base) RingHeader();
@@ -117,6 +120,7 @@ RingWriter::~RingWriter()
     if (base) {
         munmap(base, kRingBytes);
         unlink(name.c_str());
+        close(fd);
     }
 }
 
@@ -180,22 +184,22 @@ void RingWriter::SetSource(const std::string& address, const std::string& pipeli
 
 bool RingReader::Open(const std::string& name, std::string* error)
 {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
+    const int opened = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (opened < 0) {
         *error = name + ": " + std::strerror(errno);
         return false;
     }
     struct stat about {};
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || static_cast<size_t>(about.st_size) < kRingBytes ||
+    if (fstat(opened, &about) != 0 || !S_ISREG(about.st_mode) || static_cast<size_t>(about.st_size) < kRingBytes ||
         about.st_uid != geteuid()) {
         *error = name + ": not a frame ring of this user";
-        close(fd);
+        close(opened);
         return false;
     }
-    void* mapped = mmap(nullptr, kRingBytes, PROT_READ, MAP_SHARED, fd, 0);
-    close(fd);
+    void* mapped = mmap(nullptr, kRingBytes, PROT_READ, MAP_SHARED, opened, 0);
     if (mapped == MAP_FAILED) {
         *error = name + ": " + std::strerror(errno);
+        close(opened);
         return false;
     }
     const RingHeader* header = static_cast<const RingHeader*>(mapped);
@@ -203,16 +207,28 @@ bool RingReader::Open(const std::string& name, std::string* error)
         header->slotBytes != kSlotBytes) {
         *error = name + ": not a frame ring of this layout";
         munmap(mapped, kRingBytes);
+        close(opened);
         return false;
     }
+    fd = opened;
     base = static_cast<const uint8_t*>(mapped);
     return true;
 }
 
 RingReader::~RingReader()
 {
-    if (base)
+    if (base) {
         munmap(const_cast<uint8_t*>(base), kRingBytes);
+        close(fd);
+    }
+}
+
+bool RingReader::WriterGone() const
+{
+    if (!base || flock(fd, LOCK_SH | LOCK_NB) != 0)
+        return false;
+    flock(fd, LOCK_UN);
+    return true;
 }
 
 bool RingReader::ReadNewest(Frame* frame)

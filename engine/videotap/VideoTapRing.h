@@ -18,6 +18,11 @@
 // `latest` is the newest complete frame. A reader copies a slot and keeps
 // the copy only if the slot's sequence was 2 * n before and after.
 //
+// The writer holds an exclusive flock on the ring's file for as long as it
+// writes (from before the header's magic is set): a reader that can take a
+// shared one knows that the writer is gone, its sink ended or its process
+// killed, and that no frame will come.
+//
 // Each new frame also adds one to the header's `frameSignal` and wakes the
 // futex on it (a shared futex: the word lies in the mapping both processes
 // share, whatever their namespaces), so that a reader can sleep until the
@@ -111,6 +116,7 @@ public:
 
 private:
     std::string name;
+    int fd = -1; // holds the writer's lock
     uint8_t* base = nullptr;
     uint64_t written = 0;
     uint64_t sourcesWritten = 0;
@@ -198,6 +204,9 @@ public:
     bool WaitForFrameAfter(uint64_t number, int timeoutMs) const;
     // Wakes every thread waiting for a frame of this ring now.
     void WakeWaiters() const;
+    // Whether the writer is gone (its sink ended or its process died): no
+    // frame will come.
+    bool WriterGone() const;
     uint64_t Dropped() const;
 
 private:
@@ -206,6 +215,7 @@ private:
     uint64_t NewestInPlace(FrameView* view) const;
     bool StillWhole(uint64_t number, uint64_t sequence) const;
 
+    int fd = -1; // to look at the writer's lock
     const uint8_t* base = nullptr;
     uint64_t lastRead = 0;
 };

@@ -7,8 +7,9 @@
 // nothing.
 //
 // The hook runs on the streaming threads of every pipeline in the process:
-// a pad's decision (tap or not) is kept on the pad; rings are made under a
-// lock.
+// a pad's decision (tap or not) is kept on the pad, which owns its ring;
+// rings are made under a lock. A ring ends with its sink's pad (the hook
+// holds the pad while it writes), and its reader then lets it go.
 #include "VideoTapRing.h"
 
 #include <gst/gst.h>
@@ -18,19 +19,16 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 
 constexpr const char* kSinkTypeName = "WebKitVideoSink";
 constexpr const char* kFolderVariable = "KESTU_VIDEOTAP_FOLDER";
 
-// The rings of this process, one per tapped sink pad, alive until the
-// process ends (a sink's pad is never unlinked from its ring while frames
-// may still flow).
+// Where this process's rings go and how many it made.
 struct Taps {
     std::mutex lock;
-    std::vector<std::unique_ptr<videotap::RingWriter>> rings;
+    int made = 0;
     std::string base;
     // Names this process's rings. Not its id: each sandboxed web process
     // has a process-id namespace of its own, where ids repeat.
@@ -52,6 +50,12 @@ GQuark DecisionQuark()
 
 // A distinct address meaning "this pad is not tapped".
 char notTapped;
+
+void EndRing(gpointer decided)
+{
+    if (decided != &notTapped)
+        delete static_cast<videotap::RingWriter*>(decided);
+}
 
 // The ring for frames pushed into `peer`, made on the first frame; nullptr
 // when `peer` is not a sink pad of the engine's video sink or no ring can be
@@ -78,14 +82,13 @@ videotap::RingWriter* RingFor(GstPad* peer)
     if (isVideoSink && !taps.base.empty()) {
         auto made = std::make_unique<videotap::RingWriter>();
         std::string error;
-        const std::string name = videotap::RingName(taps.base, taps.tag, static_cast<int>(taps.rings.size()));
-        if (made->Create(name, &error)) {
-            ring = made.get();
-            taps.rings.push_back(std::move(made));
-        } else
+        const std::string name = videotap::RingName(taps.base, taps.tag, taps.made++);
+        if (made->Create(name, &error))
+            ring = made.release();
+        else
             std::fprintf(stderr, "videotap: no frame ring: %s\n", error.c_str());
     }
-    g_object_set_qdata(G_OBJECT(peer), DecisionQuark(), ring ? static_cast<gpointer>(ring) : &notTapped);
+    g_object_set_qdata_full(G_OBJECT(peer), DecisionQuark(), ring ? static_cast<gpointer>(ring) : &notTapped, EndRing);
     return ring;
 }
 

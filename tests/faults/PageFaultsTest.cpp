@@ -65,6 +65,17 @@ bool KillPageProcessesAndWaitForANewOne(pid_t player)
         kFaultPatience);
 }
 
+// The video tap's frame rings the process has mapped (each is one mapping of
+// a file named "ring-...", removed from its folder once the player opened it).
+int FrameRingsMappedBy(pid_t process)
+{
+    std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+    int rings = 0;
+    for (std::string line; std::getline(maps, line);)
+        rings += line.find("/ring-") != std::string::npos;
+    return rings;
+}
+
 // The page is loaded again in a new page process, and the host goes on
 // receiving its frames; the player still answers the host.
 TEST_F(PageFaults, AfterThePageProcessIsKilledTheHostKeepsReceivingThePage)
@@ -107,10 +118,15 @@ TEST_F(PageFaults, AfterThePageProcessIsKilledTheVideosFramesReachTheHostAgain)
     const ClipWatch before = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
     ASSERT_GE(before.pictures, kDistinctPictures) << "of " << before.frames << " frames: the clip moves";
 
-    ASSERT_TRUE(KillPageProcessesAndWaitForANewOne(host.Client()->GetPlayerPid())) << "a new page process";
+    const pid_t player = host.Client()->GetPlayerPid();
+    EXPECT_EQ(FrameRingsMappedBy(player), 1);
+    ASSERT_TRUE(KillPageProcessesAndWaitForANewOne(player)) << "a new page process";
 
     const ClipWatch after = WatchTheClip(host, 640, 360, [](const HostFrame&) { return false; });
     EXPECT_GE(after.pictures, kDistinctPictures) << "of " << after.frames << " frames after the reload";
+    int mapped = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (mapped = FrameRingsMappedBy(player)) == 1; }, kFaultPatience))
+        << "the killed process's ring is let go: " << mapped << " mapped";
 }
 
 TEST_F(PageFaults, APageThatNeverLoadsLeavesThePlayerTakingCommandsAndStopEndsIt)

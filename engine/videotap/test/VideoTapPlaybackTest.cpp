@@ -1,6 +1,6 @@
 // The tap in a real web process: a bare engine view plays a clip with the
-// plugin loaded through the environment, and moving frames of the clip's
-// size arrive in the ring.
+// plugin loaded through the environment, moving frames of the clip's size
+// arrive in the ring, and the ring's writer goes with the video's player.
 #include "VideoTapRing.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,12 @@ public:
     }
     ~PlayingView() { gtk_widget_destroy(window); }
 
+    void RunScript(const std::string& script)
+    {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), static_cast<gssize>(script.size()),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
 private:
     GtkWidget* window = nullptr;
     GtkWidget* view = nullptr;
@@ -54,7 +60,7 @@ struct RingsRemovedAtEnd {
     }
 };
 
-TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRingWhichNamesTheClip)
+TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRingWhichNamesTheClipUntilThePlayerGoes)
 {
     // The page and the rings share a fresh folder.
     gchar* folder = g_dir_make_tmp("kestu-videotap-XXXXXX", nullptr);
@@ -103,6 +109,17 @@ TEST(VideoTapPlayback, MovingFramesOfTheClipArriveInTheRingWhichNamesTheClip)
         EXPECT_EQ(source.pipeline.rfind("clip-", 0), 0u) << source.pipeline << ": named after the element's id";
         EXPECT_EQ(source.width, 320u);
         EXPECT_EQ(source.height, 180u);
+
+        // Without a source the element lets its media player go, and the
+        // engine its pipeline: the reader sees the writer gone.
+        ASSERT_FALSE(reader.WriterGone());
+        playing.RunScript("var clip = document.getElementById('clip'); clip.removeAttribute('src'); clip.load();");
+        const guint look = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        const Clock::time_point ending = Clock::now() + std::chrono::seconds(60);
+        while (!reader.WriterGone() && Clock::now() < ending)
+            g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(look);
+        EXPECT_TRUE(reader.WriterGone()) << "the ring's writer outlived the video's player";
     }
     g_remove(page.c_str());
     g_rmdir(folder);

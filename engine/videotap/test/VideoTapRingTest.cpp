@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -139,6 +142,51 @@ TEST(VideoTapRing, TheRingIsOwnerOnlyAndGoesWithItsWriter)
     }
     const int gone = open(name.c_str(), O_RDONLY);
     EXPECT_LT(gone, 0);
+}
+
+// The reader removes the ring's name as soon as it opened it, and the
+// writer's process is often killed: what tells the reader is the writer's lock.
+TEST(VideoTapRing, AReaderTellsWhenItsWriterIsGone)
+{
+    std::string error;
+    {
+        auto writer = std::make_unique<videotap::RingWriter>();
+        ASSERT_TRUE(writer->Create(UniqueName("writer ends"), &error)) << error;
+        videotap::RingReader reader;
+        ASSERT_TRUE(reader.Open(writer->Name(), &error)) << error;
+        videotap::RemoveRing(writer->Name());
+        EXPECT_FALSE(reader.WriterGone()) << "the writer is there";
+        EXPECT_FALSE(reader.WriterGone()) << "looking does not take the writer's lock away";
+        writer.reset();
+        EXPECT_TRUE(reader.WriterGone()) << "the writer ended";
+    }
+
+    // A writer in a process of its own that is killed while it holds the ring.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const std::string name = UniqueName("writer killed");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        videotap::RingWriter writer;
+        std::string childError;
+        const char made = writer.Create(name, &childError) ? 'y' : 'n';
+        (void)!write(ready[1], &made, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char made = 0;
+    ASSERT_EQ(read(ready[0], &made, 1), 1);
+    close(ready[0]);
+    videotap::RingReader reader;
+    const bool opened = made == 'y' && reader.Open(name, &error);
+    videotap::RemoveRing(name);
+    EXPECT_TRUE(opened) << error;
+    EXPECT_FALSE(reader.WriterGone()) << "the writer's process lives";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(reader.WriterGone()) << "the writer's process was killed";
 }
 
 } // namespace
