@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ struct Case {
     // Index of the window chosen; -1 for none.
     int chosen;
 };
+
+// A case is named by what it shows.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 const Element kVideo = {0, 0, 640, 360};
 
