@@ -76,8 +76,7 @@ public:
 
     // The video tap's ring the element's frames come from instead of the
     // page's painting; null when they are captured from the page.
-    videotap::RingReader* TappedRing() const { return tappedRing.get(); }
-    const std::shared_ptr<videotap::RingReader>& SharedTappedRing() const { return tappedRing; }
+    const std::shared_ptr<videotap::RingReader>& TappedRing() const { return tappedRing; }
     void SetTappedRing(std::shared_ptr<videotap::RingReader> ring) { tappedRing = std::move(ring); }
 
     // What the page paints over a tapped video (its cues, captions and

@@ -359,7 +359,7 @@ PageElements::Following PageElements::FollowTaps()
             following = Following::Frames;
         else if (wanted && following == Following::Nothing)
             following = Following::Rings;
-        if (ring.get() != element->TappedRing()) {
+        if (ring != element->TappedRing()) {
             if (ring)
                 Tap(*element, std::move(ring));
             else
@@ -379,7 +379,7 @@ void PageElements::WaitForFramesOfTapped()
     std::map<videotap::RingReader*, std::shared_ptr<videotap::RingReader>> tapped;
     for (auto& entry : elements)
         if (entry.second->TappedRing())
-            tapped[entry.second->TappedRing()] = entry.second->SharedTappedRing();
+            tapped[entry.second->TappedRing().get()] = entry.second->TappedRing();
     for (auto it = frameWaiters.begin(); it != frameWaiters.end();) {
         if (tapped.count(it->first))
             ++it;
@@ -470,7 +470,7 @@ std::shared_ptr<videotap::RingReader> PageElements::RingOf(const PageElement& el
         lastRingLook = now;
         rings.LookForNew();
     }
-    return rings.Find(media, element.TappedRing());
+    return rings.Find(media, element.TappedRing().get());
 }
 
 void PageElements::Tap(PageElement& element, std::shared_ptr<videotap::RingReader> ring)

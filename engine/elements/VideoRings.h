@@ -59,7 +59,6 @@ public:
     // adaptive stream changes its size mid-stream, and the ring says so
     // before the element does.
     std::shared_ptr<videotap::RingReader> Find(const PlayedMedia& media, const videotap::RingReader* current = nullptr);
-    size_t Count() const { return rings.size(); }
 
     // Removes the rings left and their folder; a player that ends without
     // running its exit handlers calls it at the end of its teardown.
