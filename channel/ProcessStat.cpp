@@ -46,6 +46,11 @@ std::optional<ProcessStat> ReadProcessStat(pid_t pid) noexcept
     return ParseProcessStat(std::string_view(text, static_cast<size_t>(count)));
 }
 
+double ProcessStat::CpuSeconds() const noexcept
+{
+    return static_cast<double>(cpuTicks) / sysconf(_SC_CLK_TCK);
+}
+
 bool IsOrStartedThrough(pid_t process, pid_t ancestor, std::string_view launcher, int mostLaunchers) noexcept
 {
     for (int launchers = 0; process != ancestor; ++launchers) {

@@ -17,6 +17,9 @@ struct ProcessStat {
     // utime + stime, in clock ticks (sysconf(_SC_CLK_TCK)).
     unsigned long long cpuTicks = 0;
     long residentPages = 0;
+
+    // cpuTicks in seconds.
+    double CpuSeconds() const noexcept;
 };
 
 // Both work on any thread, keep no state and never throw: a failure is an
@@ -32,6 +35,11 @@ std::optional<ProcessStat> ParseProcessStat(std::string_view text) noexcept;
 std::optional<ProcessStat> ReadProcessStat(pid_t pid) noexcept;
 
 // Whether `process` is `ancestor`, or was started by it through at most
-// `mostLaunchers` processes named `launcher` in a row (the engine's sandbox
-// starts each web process through one or two bubblewrap launchers).
+// `mostLaunchers` processes named `launcher` in a row.
 bool IsOrStartedThrough(pid_t process, pid_t ancestor, std::string_view launcher, int mostLaunchers) noexcept;
+
+// How the engine's sandbox starts each web process: through bubblewrap with
+// a process-id namespace, that is the launcher, then the namespace's first
+// process, then the web process.
+constexpr std::string_view kSandboxLauncher = "bwrap";
+constexpr int kMostSandboxLaunchers = 2;

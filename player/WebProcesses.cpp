@@ -10,10 +10,6 @@ namespace {
 
 // As /proc names them (truncated to 15 characters).
 constexpr const char* kWebProcessName = "WebKitWebProces";
-constexpr const char* kLauncherName = "bwrap";
-// bubblewrap with a process-id namespace: the launcher, the namespace's
-// first process, then the web process.
-constexpr int kMostLaunchers = 2;
 
 } // namespace
 
@@ -22,7 +18,7 @@ bool IsWebProcessOf(pid_t pid, pid_t player)
     const std::optional<ProcessStat> stat = ReadProcessStat(pid);
     if (!stat || stat->name != kWebProcessName || stat->state == 'Z')
         return false;
-    return IsOrStartedThrough(stat->parent, player, kLauncherName, kMostLaunchers);
+    return IsOrStartedThrough(stat->parent, player, kSandboxLauncher, kMostSandboxLaunchers);
 }
 
 std::vector<pid_t> WebProcessesOf(pid_t player)

@@ -16,16 +16,6 @@ double Seconds(const timeval& value)
     return value.tv_sec + value.tv_usec / 1e6;
 }
 
-double CpuSeconds(const ProcessStat& stat)
-{
-    return static_cast<double>(stat.cpuTicks) / sysconf(_SC_CLK_TCK);
-}
-
-// The engine's sandboxed web process is started through one or two
-// bubblewrap launchers.
-constexpr const char* kLauncherName = "bwrap";
-constexpr int kMostLaunchers = 2;
-
 // Calls visit for every process whose parent is parent (or a sandbox
 // launcher of parent's) and whose name begins with childName.
 void ForEachChild(pid_t parent, const std::string& childName,
@@ -40,7 +30,7 @@ void ForEachChild(pid_t parent, const std::string& childName,
         const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
         const std::optional<ProcessStat> stat = ReadProcessStat(pid);
         if (stat && stat->name.rfind(childName, 0) == 0 &&
-            IsOrStartedThrough(stat->parent, parent, kLauncherName, kMostLaunchers))
+            IsOrStartedThrough(stat->parent, parent, kSandboxLauncher, kMostSandboxLaunchers))
             visit(pid, *stat);
     }
     closedir(proc);
@@ -63,14 +53,14 @@ double ChildrenCpuSeconds(const std::string& childName)
 double ChildrenCpuSeconds(pid_t parent, const std::string& childName)
 {
     double total = 0;
-    ForEachChild(parent, childName, [&](pid_t, const ProcessStat& stat) { total += CpuSeconds(stat); });
+    ForEachChild(parent, childName, [&](pid_t, const ProcessStat& stat) { total += stat.CpuSeconds(); });
     return total;
 }
 
 double ProcessCpuSeconds(pid_t pid)
 {
     const std::optional<ProcessStat> stat = ReadProcessStat(pid);
-    return stat ? CpuSeconds(*stat) : 0;
+    return stat ? stat->CpuSeconds() : 0;
 }
 
 pid_t FindChild(pid_t parent, const std::string& childName)

@@ -28,7 +28,7 @@ bool Read(pid_t pid, ProcessInfo* info)
         return false;
     info->parent = stat->parent;
     info->name = stat->name;
-    info->cpuSeconds = static_cast<double>(stat->cpuTicks) / sysconf(_SC_CLK_TCK);
+    info->cpuSeconds = stat->CpuSeconds();
     info->residentMiB = static_cast<double>(stat->residentPages) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
     return true;
 }
