@@ -1,8 +1,11 @@
-// A host built only from the installed header and `pkg-config flashclient`:
-// it starts the installed player from the installed run directory and waits
-// for it to say it started.
+// A host built only from the installed header, `pkg-config flashclient` and
+// the tests' IgnoringListener.h (which needs nothing but that header): it
+// starts the installed player from the installed run directory and waits for
+// it to say it started.
 //   installed-host RUN-DIRECTORY
 #include <flashclient.h>
+
+#include "IgnoringListener.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,28 +14,11 @@
 
 namespace {
 
-// Its own listener, not tests/support/HostListeners.h: deb-check builds this file with pkg-config alone.
-class StartListener : public IFlashPlayerListener {
+class StartListener : public IgnoringListener {
 public:
     // Set on the client's event thread, read by main.
     std::atomic<bool> started{false};
     void OnPlaybackStarted() override { started = true; }
-    void OnPlaybackEnded() override {}
-    void OnNewFrame() override {}
-    void OnPaused() override {}
-    void OnResumed() override {}
-    void OnProgress(int) override {}
-    void OnPlayTime(int) override {}
-    void OnDuration(int) override {}
-    void OnConfigChange(int, int) override {}
-    void OnModeChange(int) override {}
-    void OnNotify(const char*, const char*, int) override {}
-    void OnExtensionOn(int, const char*, const char*) override {}
-    void OnExtensionOff(int) override {}
-    void OnGetText(const char*, const char*) override {}
-    void OnCanPause(bool) override {}
-    void OnCanSkip(bool) override {}
-    void OnCanSetVolume(bool) override {}
 };
 
 } // namespace
