@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The two commands a newcomer needs: `make run` and `make test`.
 # Both install what is missing, then build.
 

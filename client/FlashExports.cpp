@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The exported C interface: each function checks the handle and
 // forwards to one FlashClient operation.
 

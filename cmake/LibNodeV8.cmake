@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # V8 from Debian's libnode, extracted by scripts/fetch-libnode into
 # .deps/libnode. Defines the imported target V8::V8 and KESTU_LIBNODE_LIBRARY
 # (the shared object to ship beside the player).

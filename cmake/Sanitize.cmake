@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The sanitizer tree (`make test-san`, `make fuzz`; build-san/ by default):
 # everything it builds runs under AddressSanitizer and UndefinedBehaviorSanitizer
 # and carries libFuzzer's coverage instrumentation, and fuzz/ adds one fuzz

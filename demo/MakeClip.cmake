@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Makes one clip of the demo with GStreamer: a test pattern of WIDTH x HEIGHT
 # at FPS frames a second for SECONDS, with its running time written into
 # the picture when TIMECODE is ON, as WebM (VP8) at OUTPUT; BACKGROUND (an

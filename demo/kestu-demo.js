@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Control script of the Kestu demo site (kestu-demo.localhost). The player
 // finds it in its run directory by the site's name.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Preloaded into the player: whatever a plug-in draws with gdk_draw_image
 // reaches no X window; it goes into its plug-in window and, for the window on
 // view (or every window when pixels go in place in the page), into the frame

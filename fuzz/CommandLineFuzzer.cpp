@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player's command parser, fed any line; then what the client would send
 // for the parsed command must parse back to the same command.
 #include "FuzzCheck.h"

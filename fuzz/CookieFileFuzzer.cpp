@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A Netscape cookie file, read by both readers of the player: the import
 // into the browser (LoadCookieFile) and the jar's own reader (CookieJar::Get).
 // Every imported cookie has its three texts whole; written back as a jar

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A frame's element report, any text the page puts on its channel. A report
 // is taken whole or not at all: one taken has a frame, known tags, positive
 // ids, rectangles whose far edges still fit an int and UTF-8 texts; written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The encrypted control-script decoder, fed any file body:
 // - the Base64 decoder, given a buffer of exactly the size the size rule
 //   names, never writes past it;

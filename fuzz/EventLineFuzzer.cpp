@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The client's event parser, fed any line that fits its buffer; then what
 // the player would send for the parsed event must parse back to it.
 #include "FuzzCheck.h"

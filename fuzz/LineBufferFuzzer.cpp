@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The client's event-line splitter, fed a byte stream in reads of varying
 // size. Whatever the reads, it must hand out exactly the non-empty lines that
 // fit its buffer, each shorter than the buffer and without a line feed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player's decoder of its private start-up parameters, fed any text; and
 // pairs of any bytes must come back from encoding and decoding unchanged.
 #include "FuzzCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A script key setting: exactly 32 hex digits make a key, whose bytes read
 // back as the same digits; any other text makes none.
 #include "FuzzCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player's start-up arguments, one per input line as main receives them:
 // split into name and value, percent-decoded and recorded. Decoding never
 // grows a value and removes exactly two bytes per %XX escape; encoding and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tokenize, GetDomain and SiteName on any text. Tokens are the maximal runs
 // without delimiters, nothing lost and nothing added; a domain is a piece of
 // its URL without path or port, cut at its first '.' only when that leaves

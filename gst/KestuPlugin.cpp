@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The plugin `kestu`: registers kestusrc.
 #include "KestuSrc.h"
 
@@ -13,4 +14,4 @@ gboolean Register(GstPlugin* plugin)
 #define PACKAGE "kestu"
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, kestu,
                   "Web video through the Kestu player as a live GStreamer source", Register, KESTU_GST_VERSION,
-                  GST_LICENSE_UNKNOWN, "kestu", "unknown")
+                  "LGPL", "kestu", "unknown")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
 // kestusrc: the video of a web page, played by the Kestu player, as a live

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "NavigationCommands.h"
 
 #include <gst/video/navigation.h>

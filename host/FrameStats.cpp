@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "FrameStats.h"
 
 bool FrameStats::Add(double seconds, uint64_t fingerprint, int frameWidth, int frameHeight, bool videoPicture)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "ParameterOption.h"
 
 bool AddParameterOption(const std::string& pair, StartupParameters* parameters, std::string* error)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // kestu-play: the reference host. Plays a page through flashclient's
 // exported functions and prints what the player reports.
 #include "PlayRun.h"

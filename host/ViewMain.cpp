@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // kestu-view: the reference host as a television screen, in a GTK window.
 #include "PlaySetup.h"
 #include "ViewerWindow.h"

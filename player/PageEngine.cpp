@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "PageEngine.h"
 
 #include "osgk/Browser.h"

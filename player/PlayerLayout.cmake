@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The player's run directory, as the client library expects to find it:
 #   pagehost-<arch>, drawhook-<arch>.so, xulrunner-<arch>/bin (the engine
 #   directory, the player's working directory), and on a 64-bit build the

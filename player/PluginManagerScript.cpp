@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The cookie jar that the page, the control script's requests and its cookie
 // functions share.
 #include "PluginManager.h"

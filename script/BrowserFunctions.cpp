@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The "browser" object's functions: each drives the player's page browser.
 // Arguments are converted first in every case; without a page browser (a
 // start-up script runs before the engine) nothing else is done and the

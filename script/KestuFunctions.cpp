@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The functions of "kestu" and the global functions through which a control
 // script reports to the player and the host.
 #include "BrowserWrapper.h"

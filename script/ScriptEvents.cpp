@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Events the player raises in the control script: handlers stored on the
 // "kestu" object, called with "kestu" as "this".
 #include "BrowserWrapper.h"

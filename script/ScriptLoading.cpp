@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Fetching, deciphering, compiling and running control scripts.
 #include "BrowserWrapper.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The names a control script sees, in the order they are installed.
 #include "BrowserWrapper.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // "setTimeout", "setInterval", the cancel functions and the expiry pass that
 // the player runs every 100 ms.
 #include "BrowserWrapper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Widget objects: the script's view of one plug-in window, and the "kestu"
 // functions that find windows.
 #include "BrowserWrapper.h"

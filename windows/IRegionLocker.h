@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
 // Lends the lock of the frame pixels. Called on the registry's thread (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /* The C library emulation that the host process exports and the wrappers
    call. Each host function takes its arguments in the order given here. */
 #ifndef KESTU_WRAPPER_HOST_FUNCTIONS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* Wrappers for foreign code linked with -Wl,--wrap=<name>: each passes its
    call to the host's emulation function and returns what the host returns. */
 #define _GNU_SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The engine alone, as the floor of a player's start-up: a bare WebKitWebView
 // in a mapped pop-up window off screen (as the player places its page) loads
 // one page and prints "picture" once its pixels are not of one colour (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Figures for the engine layer: the cost of one 1280 x 720 page capture,
 // and how many distinct page frames a capture driven by the engine's
 // invalidations gets from a playing 30 fps and 60 fps video, small and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video tap's cost beside the decode limit, in one run: a bare engine
 // view plays a clip with the tap loaded into its web process, this program
 // reads the frames from the ring, and the CPU of the web process, this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Figures of a host playing through flashclient, with the real player:
 //
 //   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Plays the bundled demo through flashclient for a long time, as a media
 // centre left on does, with a remote-control command every few seconds. Every
 // 30 seconds it records each process's anonymous memory (RssAnon) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How long a host's command takes to run in the player: from the host's
 // flashclient call to the moment pagehost executes the command on its main
 // thread. The player is started with KESTU_TRACE_COMMANDS=1, so it writes

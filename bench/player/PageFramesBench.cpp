@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Distinct page frames per second that reach a host through flashclient
 // while the page plays a 30 fps and a 60 fps clip in render-browser mode,
 // with the CPU of the player and of its web processes meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Time from a host's "PAUSE" to its OnPaused when the control script answers
 // at once: client library, command pipe, the player's command timer, the
 // script's onPause, its notifyPlaybackPaused, the event pipe and the

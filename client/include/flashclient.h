@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // flashclient: the host's side of the Kestu player.
 //
 // A host (a C++ program) creates one client per piece of content, gives it a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The site's own player controls: a play/pause button and a running clock.
 (function () {
     var video = document.getElementById("feature");

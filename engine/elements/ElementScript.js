@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The element reporter: injected at document start into every frame of
 // every page, in a script world of its own. It reports the frame's VIDEO,
 // EMBED, OBJECT and IFRAME elements, wherever they are in the frame's tree

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Writes a C++ source that defines OSGK::Impl::<NAME> as the bytes of INPUT
 # followed by a NUL: a text file of the source tree embedded at build time.
 # cmake -DINPUT=file -DOUTPUT=file.cpp -DNAME=symbol -P EmbedText.cmake

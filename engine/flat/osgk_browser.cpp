@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "impl/Browser.h"
 #include "impl/Embedding.h"
 #include "osgk/osgk_browser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "impl/Embedding.h"
 #include "impl/EmbeddingOptions.h"
 #include "impl/EngineSandbox.h"

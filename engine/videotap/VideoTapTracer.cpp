@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A GStreamer tracer that runs inside the engine's web process (loaded
 // through GST_PLUGIN_PATH and GST_TRACERS=kestuvideotap, which the web
 // process inherits) and copies every frame that reaches one of the engine's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // make soak's reading of a memory series: a saw-tooth whose floor creeps is
 // told from one whose floor holds, falls are counted once however many
 // samples they span, and noise is no drop.

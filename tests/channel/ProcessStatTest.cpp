@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // /proc/PID/stat read and parsed: names that hold spaces and parentheses,
 // lines that are not stat lines, and processes that end or are gone.
 #include "ProcessStat.h"

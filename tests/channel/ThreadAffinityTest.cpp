@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The thread checks of every layer run in the trees the tests use.
 #include "ThreadAffinity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The exported C interface: the 27 functions under their plain
 // names, each safe with a null handle.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // FlashClient through real processes: the client starts the stand-in player
 // (StandinPlayer.cpp) with real pipes, a real frame-signal queue, a real
 // semaphore and a real shared frame-buffer file.

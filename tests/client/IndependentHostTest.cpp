@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host written from the documented interface alone: its own
 // declaration of IFlashPlayerListener and its own extern "C" declarations of
 // the functions it calls, linked against the built library without its

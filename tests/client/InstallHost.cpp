@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host built only from the installed header and `pkg-config flashclient`.
 #include <flashclient.h>
 

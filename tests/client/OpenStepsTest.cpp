@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // An Open that fails part way: the step is named on the host's output and
 // what the earlier steps made is undone.
 

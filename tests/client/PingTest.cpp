@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The keep-alive ping of FlashUpdate. The last ping time belongs
 // to the whole process, so this test has a process of its own.
 

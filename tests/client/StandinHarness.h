@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
 // Test-side helpers around the stand-in player (StandinPlayer.cpp): a

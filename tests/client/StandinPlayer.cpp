@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Stand-in for the player process `pagehost` in the client library's tests.
 //
 // The client starts it exactly as it starts the real player (the tests put

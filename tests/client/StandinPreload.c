@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* Stand-in for the drawing interposer `drawhook` in the client library's
  * tests: preloaded into the stand-in player by the client's LD_PRELOAD, it
  * only shows that it was loaded. */

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs a build tree into a temporary prefix, then builds and runs a host
 # against it with nothing but the installed header and `pkg-config flashclient`.
 # Arguments: build-dir libdir c++-compiler "c++-flags" pkg-config [emulator]

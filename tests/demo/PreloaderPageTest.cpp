@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The preloader page with what a host may put in its query: the fields are
 // shown as text, none of it becomes markup or script.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Element reports come from the page's side: only well-formed ones count.
 
 #include "ElementReport.h"

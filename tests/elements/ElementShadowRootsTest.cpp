@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Elements inside shadow roots, as a player written as a custom element keeps
 // its VIDEO: reported as the page's other elements are, and followed.
 

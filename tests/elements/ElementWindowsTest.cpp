@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The embedded elements of a page of the real engine as plug-in windows:
 // what they answer, how they follow their elements, the pointer input they
 // deliver, and the pixels they take.

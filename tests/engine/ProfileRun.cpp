@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One run of the engine with a profile directory, as a player run would
 // make it: optionally sets a cookie, loads the page given and prints the
 // cookies the page sees. Used by the profile tests to make two runs.

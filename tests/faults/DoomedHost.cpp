@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host that opens a player through flashclient, says what it holds on its
 // standard output and then waits to be killed: the test's stand-in for a
 // media centre that dies without closing.

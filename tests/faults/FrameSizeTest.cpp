@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A control script asks for a picture larger than the frame buffer: the
 // player refuses it, tells the script (notifyConfigChange answers false) and
 // the host never sees it, through the real client and player together (each

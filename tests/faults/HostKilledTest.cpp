@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The host killed under its player: the player ends with its input, and the
 // next client removes what the dead host left, sparing a live host's files.
 #include "ChannelRemains.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host that plays a hundred pieces of content one after the other keeps
 // nothing of them: descriptors, threads, queues, semaphores, files in /tmp,
 // and (within a generous bound) memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Faults of the page under the real player with its engine: a page process
 // that dies, and a page whose server never answers.
 #include "ChannelRemains.h"

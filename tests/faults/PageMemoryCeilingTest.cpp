@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A page that allocates without end under the real player with its engine:
 // above the memory ceiling its engine process is ended and the playback ends
 // with the player's reason, instead of the page taking the machine's memory.

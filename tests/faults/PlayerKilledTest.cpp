@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player killed under the host: the host hears of it, its frame lock is
 // free again, and closing leaves nothing behind.
 #include "ChannelRemains.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Control scripts that misbehave: the player still takes the host's
 // commands, and "STOP" still ends it.
 #include "ChannelRemains.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a client takes for a dead host's leavings, and what it leaves alone.
 // Files are planted in /tmp under the client's own naming; opening a client
 // is what removes the stale ones.

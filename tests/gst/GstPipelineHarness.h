@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
 // Test-side helpers for pipelines with kestusrc: the plugin of this build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // kestusrc with the real player, its engine and a local site playing the
 // system tests' clip (a moving ball on black), under a display.
 

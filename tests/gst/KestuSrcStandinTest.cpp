@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // kestusrc in pipelines whose player is the client tests' stand-in
 // (tests/client/StandinPlayer.cpp): it records the commands the element's
 // state changes and navigation events send, and plays the player's part

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // PlayerEnd reads /proc while the processes it reads come and go.
 
 #include "PlayerEnd.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # gst-inspect-1.0 finds kestusrc, and shows every property, its URI schemes
 # and its caps: from the build tree, and from a prefix the plugin and the
 # client library were installed into (where the plugin finds the library

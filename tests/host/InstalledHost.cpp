@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host built only from the installed header, `pkg-config flashclient` and
 // the tests' IgnoringListener.h (which needs nothing but that header): it
 // starts the installed player from the installed run directory and waits for

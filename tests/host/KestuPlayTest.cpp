@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // kestu-play as a user runs it, with the real client and player.
 #include "PngFile.h"
 #include "ProgramRun.h"

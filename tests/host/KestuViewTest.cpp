@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // kestu-view on an X display (Xvfb under `make test`), with the real
 // client and player.
 #include "PngFile.h"

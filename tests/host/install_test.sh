@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the whole build tree into a temporary prefix and checks what a
 # media centre relies on: the player's run directory as the client expects
 # it, the client library with its header and pkg-config file, the host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player's page engine under a display: a browser deleted while a call
 // on it waits in a nested main-loop iteration lives until the loop is back
 // at its top level, and a deleted browser's web process ends with it.

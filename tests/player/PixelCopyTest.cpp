@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The page's pixels reach the frame through a copy bounded by both sizes:
 // the page's buffer may have been resized by the control script
 // (browser.resize) while the frame keeps the size the host was told. In the

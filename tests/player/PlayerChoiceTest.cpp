@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The real player picks the window to show among the plug-in windows of a
 // loaded page. The windows are the stand-in library's (it plays the page's
 // plug-in elements, with the attributes given here).

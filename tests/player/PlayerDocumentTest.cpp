@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The page's document events in the real player: what the control script
 // sees of them, the control script a page names, and the script's "browser"
 // object on the page.

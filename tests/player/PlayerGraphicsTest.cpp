@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // WebGL and the GL driver in the real player: a page gets no WebGL context
 // unless the site's control script turns WebGL on, and the player itself
 // never loads the GL driver (Mesa, and libLLVM through it). Either way the

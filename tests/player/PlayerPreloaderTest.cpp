@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The preloader page in the real player.
 #include "PagePlayer.h"
 

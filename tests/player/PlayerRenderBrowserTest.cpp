@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Render-browser mode in the real player: the page itself is the picture.
 #include "PagePlayer.h"
 

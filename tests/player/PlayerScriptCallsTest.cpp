@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A control script's calls into the page, in the real player on a local
 // page: what the page does with them, in the order the script made them.
 #include "PagePlayer.h"

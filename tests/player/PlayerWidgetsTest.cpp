@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A control script's widget objects over the real page elements of the real
 // player: what the script reads of them, where its clicks land, and how
 // often it hears of each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The script's "browser" object driving a real page browser of the engine,
 // on a page served from a local HTTP server. The player process is stood in
 // for by RecordingPlayer, which hands the script host this test's browser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The tasks V8 posts for a script host's isolate (collection steps, the
 // memory reducer, finalization callbacks) run from the main loop: without
 // them a long-running control script's heap is never given back. A

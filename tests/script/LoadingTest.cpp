@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "LocalHttpServer.h"
 #include "RecordingPlayer.h"
 #include "ScriptCipher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The control script inside the real player, driven by a host through the
 // real client library.
 #include "LocalHttpServer.h"

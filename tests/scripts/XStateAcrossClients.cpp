@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Marks the display's root window, leaves as its only client, comes back and
 // looks for the mark: an X server that reset itself in between has lost it.
 #include <X11/Xatom.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // In compositing mode the host shows the X window whose id the frame
 // buffer carries: that window of the chosen video shows the clip moving.
 

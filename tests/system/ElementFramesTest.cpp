@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A page element as the plug-in window on view, as a host sees it through
 // flashclient: its pixels are the frames, and the host's clicks reach it.
 // The control script that would make the element's window active is not in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // In render-browser mode a playing VIDEO on view in the page takes its
 // frames from the engine's media pipeline as well: the page stops painting
 // it, and its frames are drawn in its place over the page's picture, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A VIDEO that plays a Media Source (a SourceBuffer the page feeds, as
 // adaptive and live stream players do) takes its frames from the engine's
 // media pipeline as a file does, through a change of quality mid-stream.

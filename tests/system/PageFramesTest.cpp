@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The page engine in the player, as a host sees it through flashclient: the
 // preloader first, then the page itself.
 

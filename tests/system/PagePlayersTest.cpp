@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Players as pages build them today, played through flashclient: a player
 // written as a custom element (its VIDEO in a shadow root) and a poster that
 // makes its VIDEO when clicked, each beside an advertisement slot that

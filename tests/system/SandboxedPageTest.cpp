@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The page's web process in the engine's sandbox, through the real client
 // and player: it runs in a mount namespace of its own where nothing of the
 // user's home, the player's run directory or the player's files in /tmp is

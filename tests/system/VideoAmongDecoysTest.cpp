@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A page whose video sits among decoys, played through flashclient: the
 // player shows the video alone, and in render-browser mode the whole page
 // with the video playing in its place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A tapped VIDEO's frames are placed in its box as the page places them:
 // each `object-fit` and `object-position` case gives the host the picture
 // the page's own capture of the same element gives. The blue clip is

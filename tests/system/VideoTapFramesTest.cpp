@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A chosen VIDEO's frames come from the engine's media pipeline, not from
 // the page's painting: the page stops painting the video, and what the page
 // draws over it (its cues, a player library's captions) is laid over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The host's dll_ functions, exported by the test program for libwrapper to
 // bind to: each records what it received and returns a distinctive result.
 #include "HostRecorder.h"

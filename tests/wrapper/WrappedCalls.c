@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* Linked with -Wl,--wrap=<name> for every wrapped function, so each address
    taken here is that of the wrapper. */
 #define _GNU_SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /* Every wrapped function as foreign code linked with --wrap reaches it:
    call_<name> is the address of <name> taken in such a library, which the
    linker has bound to __wrap_<name>. */

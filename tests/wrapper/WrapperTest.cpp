@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "HostRecorder.h"
 #include "WrappedCalls.h"
 

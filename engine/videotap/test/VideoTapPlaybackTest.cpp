@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The tap in a real web process: a bare engine view plays a clip with the
 // plugin loaded through the environment, moving frames of the clip's size
 // arrive in the ring, and the ring's writer goes with the video's player.

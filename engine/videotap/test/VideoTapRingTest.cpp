@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The frame ring by itself: what a reader sees of what a writer wrote, and
 // the refusals that keep a ring owner-only and its copies bounded.
 #include "VideoTapRing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Stand-in for the page engine, which is not part of the player yet: it
 // plays the plug-in elements of a page inside a real pagehost. Preloaded
 // beside drawhook, it reads one command per line from the FIFO named by
