@@ -19,7 +19,7 @@ endif()
 
 # A plain variable, so that a tree configured with an older list follows
 # the source.
-set(KESTU_SANITIZE_SUBSYSTEMS channel client engine script player wrapper)
+set(KESTU_SANITIZE_SUBSYSTEMS channel client engine engine/videotap script player wrapper)
 set(KESTU_SUBSYSTEMS ${KESTU_SANITIZE_SUBSYSTEMS})
 
 set(KESTU_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

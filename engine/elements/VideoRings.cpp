@@ -33,6 +33,13 @@ void AddToVariable(const char* name, const std::string& value, const char* separ
 
 constexpr const char* kFolderPrefix = "kestu-tap-";
 
+// A writer lays its ring out in a moment; a file that is still no ring
+// after this long never will be.
+constexpr gint64 kLayoutGraceUs = 2 * G_USEC_PER_SEC;
+// Names remembered as not yet rings; a folder that holds more is forgotten
+// and its files judged again from their next look.
+constexpr size_t kMaxUnreadable = 4096;
+
 bool InMemory(const char* folder)
 {
     struct statfs about {};
@@ -164,17 +171,44 @@ void VideoRings::LookForNew()
     // An element still tapped from a ring whose writer is gone keeps it
     // until a newer ring shows its media.
     rings.erase(std::remove_if(rings.begin(), rings.end(),
-                               [](const Ring& ring) { return ring.reader.use_count() == 1 && ring.reader->WriterGone(); }),
+                               [](const Ring& ring) {
+                                   if (ring.reader->Broken() && !ring.toldBroken)
+                                       std::fprintf(stderr, "videotap: the frame ring %s shrank under the player; its "
+                                                            "video is taken from the page\n", ring.name.c_str());
+                                   return ring.reader.use_count() == 1 && ring.reader->WriterGone();
+                               }),
                 rings.end());
+    for (Ring& ring : rings)
+        ring.toldBroken = ring.reader->Broken();
+    const gint64 now = g_get_monotonic_time();
     for (const std::string& name : videotap::ExistingRings(base)) {
+        if (rings.size() >= kMaxRings) {
+            if (!toldFull)
+                std::fprintf(stderr, "videotap: %zu frame rings are open; further rings are left alone\n", kMaxRings);
+            toldFull = true;
+            break;
+        }
         auto reader = std::make_shared<videotap::RingReader>();
         std::string error;
-        // A ring whose writer is still laying it out is taken at the next look.
-        if (!reader->Open(name, &error))
+        if (reader->Open(name, &error)) {
+            videotap::RemoveRing(name);
+            rings.push_back({name, std::move(reader)});
             continue;
-        videotap::RemoveRing(name);
-        rings.push_back({name, std::move(reader)});
+        }
+        // A ring whose writer is still laying it out is taken at a later
+        // look; what is not a ring by then (or is no file of ours at all)
+        // is removed, so that nothing planted in the folder is looked at
+        // again and again.
+        auto first = unreadable.emplace(name, now).first;
+        if (now - first->second >= kLayoutGraceUs) {
+            videotap::RemoveRing(name);
+            unreadable.erase(first);
+        }
     }
+    if (rings.size() < kMaxRings)
+        toldFull = false;
+    if (unreadable.size() > kMaxUnreadable)
+        unreadable.clear();
 }
 
 std::shared_ptr<videotap::RingReader> VideoRings::Find(const PlayedMedia& media, const videotap::RingReader* current)

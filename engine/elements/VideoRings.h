@@ -3,7 +3,10 @@
 
 #include "VideoTapRing.h"
 
+#include <glib.h>
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +38,16 @@ struct PlayedMedia {
 //
 // A ring is opened as soon as it is seen and its name removed at once: a web
 // process often ends without running its exit handlers, and the mapping
-// stays. The elements tapped from a ring share it; a ring whose writer is
+// stays. The folder is writable by the web processes, which the player does
+// not trust: at most kMaxRings rings are kept open, a file that is still no
+// ring a moment after it was first seen is removed, and a ring that breaks
+// (its file shrank under the mapping) is said once on standard error and
+// let go like one whose writer is gone. The elements tapped from a ring share it; a ring whose writer is
 // gone is unmapped once no element holds it. Main-thread code only.
 class VideoRings {
 public:
+    static constexpr size_t kMaxRings = 16;
+
     static VideoRings& Instance();
 
     // Makes the rings' folder and sets the web processes' environment for
@@ -73,10 +82,14 @@ private:
     struct Ring {
         std::string name;
         std::shared_ptr<videotap::RingReader> reader;
+        bool toldBroken = false;
     };
 
     std::string base;
     std::vector<Ring> rings;
+    // Names that were not yet rings, with the time each was first seen.
+    std::map<std::string, gint64> unreadable;
+    bool toldFull = false;
 };
 
 // The engine's media pipeline plays "webkit+http://..." for a page's

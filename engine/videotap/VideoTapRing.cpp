@@ -38,6 +38,12 @@ long Futex(const RingHeader* header, int operation, uint32_t value, const timesp
     return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), operation, value, timeout, nullptr, 0);
 }
 
+// A waiter woken this many times in a row with no new frame pauses this
+// long after each further one: at most a few hundred empty wake-ups a
+// second reach it however often the writer wakes the futex.
+constexpr int kEmptyWakesBeforePause = 4;
+constexpr long kEmptyWakePauseNs = 2000000;
+
 // Every ring file's name starts so; nothing else of its folder is taken.
 constexpr const char* kRingFilePrefix = "ring-";
 
@@ -185,7 +191,9 @@ void RingWriter::SetSource(const std::string& address, const std::string& pipeli
 
 bool RingReader::Open(const std::string& name, std::string* error)
 {
-    const int opened = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking: a FIFO at the name would otherwise hold the reader
+    // until someone writes into it.
+    const int opened = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (opened < 0) {
         *error = name + ": " + std::strerror(errno);
         return false;
@@ -197,35 +205,35 @@ bool RingReader::Open(const std::string& name, std::string* error)
         close(opened);
         return false;
     }
-    void* mapped = mmap(nullptr, kRingBytes, PROT_READ, MAP_SHARED, opened, 0);
-    if (mapped == MAP_FAILED) {
+    GuardedMapping mapped;
+    if (!mapped.Map(opened, kRingBytes)) {
         *error = name + ": " + std::strerror(errno);
         close(opened);
         return false;
     }
-    const RingHeader* header = static_cast<const RingHeader*>(mapped);
+    const RingHeader* header = reinterpret_cast<const RingHeader*>(mapped.Data());
     if (header->magic != kMagic || header->version != kVersion || header->slotCount != kSlotCount ||
-        header->slotBytes != kSlotBytes) {
+        header->slotBytes != kSlotBytes || mapped.Broken()) {
         *error = name + ": not a frame ring of this layout";
-        munmap(mapped, kRingBytes);
         close(opened);
         return false;
     }
     fd = opened;
-    base = static_cast<const uint8_t*>(mapped);
+    mapping = std::move(mapped);
+    base = mapping.Data();
     return true;
 }
 
 RingReader::~RingReader()
 {
-    if (base) {
-        munmap(const_cast<uint8_t*>(base), kRingBytes);
+    if (base)
         close(fd);
-    }
 }
 
 bool RingReader::WriterGone() const
 {
+    if (Broken())
+        return true;
     if (!base || flock(fd, LOCK_SH | LOCK_NB) != 0)
         return false;
     flock(fd, LOCK_UN);
@@ -261,7 +269,8 @@ uint64_t RingReader::NewestInPlace(FrameView* view) const
         view->presentationNs = slot->presentationNs;
         view->pixels = PixelsOf(slot);
         // What the header says must fit the slot, or nothing is handed.
-        if (static_cast<uint64_t>(view->stride) * view->height > kSlotBytes || view->stride < view->width * 4ull)
+        if (static_cast<uint64_t>(view->stride) * view->height > kSlotBytes || view->stride < view->width * 4ull ||
+            view->width > kMaxFrameSide || view->height > kMaxFrameSide)
             continue;
         return before;
     }
@@ -322,11 +331,25 @@ bool RingReader::WaitForFrameAfter(uint64_t number, int timeoutMs) const
     // The signal is read before the frame number: a frame written after
     // this look changes the signal, and the wait returns at once.
     const uint32_t signal = header->frameSignal.load(std::memory_order_acquire);
-    if (Newest() != number)
+    if (Newest() != number) {
+        emptyWakes.store(0, std::memory_order_relaxed);
         return true;
+    }
     const timespec timeout = {timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
-    Futex(header, FUTEX_WAIT, signal, &timeout);
-    return Newest() != number;
+    const bool timedOut = Futex(header, FUTEX_WAIT, signal, &timeout) != 0 && errno == ETIMEDOUT;
+    if (Newest() != number) {
+        emptyWakes.store(0, std::memory_order_relaxed);
+        return true;
+    }
+    // Woken again and again with no frame: a writer waking the futex in a
+    // loop. Each further empty wake-up pauses a little.
+    if (timedOut) {
+        emptyWakes.store(0, std::memory_order_relaxed);
+    } else if (emptyWakes.fetch_add(1, std::memory_order_relaxed) >= kEmptyWakesBeforePause) {
+        const timespec pause = {0, kEmptyWakePauseNs};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
 }
 
 void RingReader::WakeWaiters() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+#include "GuardedMapping.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,14 @@
 // share, whatever their namespaces), so that a reader can sleep until the
 // next frame rather than poll.
 //
+// The writer's process is the page's, which the player does not trust: a
+// reader opens only regular files of its user without blocking (a FIFO
+// planted at a ring's name cannot hold it), survives the file shrinking
+// under its mapping (GuardedMapping: the ring then reads as empty and says
+// it is broken), hands on only frames whose layout fits their slot and a
+// picture's plausible size, and keeps waking itself for nothing (a futex
+// woken in a loop) from costing more than a few hundred wake-ups a second.
+//
 // The header also says what the frames are of, under a sequence lock of its
 // own: the address of the media the sink's pipeline plays, the pipeline's
 // name (the engine names it after its element's id attribute) and the
@@ -44,6 +54,8 @@ constexpr uint32_t kSlotCount = 3;
 constexpr uint32_t kSlotBytes = 1920 * 1080 * 4;
 constexpr uint32_t kSourceBytes = 4096;
 constexpr uint32_t kPipelineBytes = 256;
+// Frames wider or taller than this are not handed on, whatever a slot says.
+constexpr uint32_t kMaxFrameSide = 8192;
 
 struct SlotHeader {
     std::atomic<uint64_t> sequence;
@@ -200,14 +212,17 @@ public:
     // The number of the newest frame written; 0 before the first.
     uint64_t Newest() const;
     // Sleeps until a frame newer than `number` is written, at most
-    // `timeoutMs`; true when there is one. Any thread: it reads the mapping
-    // only.
+    // `timeoutMs`; true when there is one, false when the time ran out or
+    // the sleep was woken with no new frame. One waiting thread a ring (any
+    // thread: it reads the mapping only).
     bool WaitForFrameAfter(uint64_t number, int timeoutMs) const;
     // Wakes every thread waiting for a frame of this ring now.
     void WakeWaiters() const;
-    // Whether the writer is gone (its sink ended or its process died): no
-    // frame will come.
+    // Whether the writer is gone (its sink ended or its process died) or
+    // the ring broke: no frame will come.
     bool WriterGone() const;
+    // Whether the ring's file shrank under the mapping: it reads as empty.
+    bool Broken() const { return mapping.Broken(); }
     uint64_t Dropped() const;
 
 private:
@@ -217,8 +232,11 @@ private:
     bool StillWhole(uint64_t number, uint64_t sequence) const;
 
     int fd = -1; // to look at the writer's lock
+    GuardedMapping mapping;
     const uint8_t* base = nullptr;
     uint64_t lastRead = 0;
+    mutable std::atomic<int> emptyWakes{0}; // of the waiting thread
+
 };
 
 } // namespace videotap
