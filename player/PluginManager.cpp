@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "PluginManager.h"
 
+#include "KestuWindow.h"
 #include "KestuWindowManager.h"
 #include "ScriptPlayerBridge.h"
 #include "TimelineMarks.h"
@@ -65,6 +66,8 @@ void PluginManager::DeInit()
     MarkTimeline("page deleted");
     scriptHost.DeInit();
     DetachFrameBuffer();
+    KestuWindowManager::GetInstance()->SetMainWindow(nullptr);
+    mainWindow.reset();
     curl_global_cleanup();
     RemoveCookieJar();
 }

@@ -21,6 +21,7 @@
 #include "ThreadAffinity.h"
 
 #include <glib.h>
+#include <memory>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -150,4 +151,6 @@ private:
     CommandDispatcher dispatcher{scriptHost, [this] { SignalQuit(); }};
     HostLink host{statusEvents, cookieJar, [this](const std::string& line) { dispatcher.Run(line); }};
     std::map<std::string, std::string> params;
+    // The page's own window, registered with the window manager as its main one.
+    std::unique_ptr<KestuWindow> mainWindow;
 };

@@ -162,9 +162,9 @@ void PluginManager::EnterEngineDirectory()
 // plug-in window.
 void PluginManager::CreateMainWindow()
 {
-    KestuWindow* mainWindow = new KestuWindow();
+    mainWindow = std::make_unique<KestuWindow>();
     mainWindow->Create(0, 0, pageSettings.browserWidth, pageSettings.browserHeight);
-    KestuWindowManager::GetInstance()->SetMainWindow(mainWindow);
+    KestuWindowManager::GetInstance()->SetMainWindow(mainWindow.get());
 }
 
 std::string PluginManager::ParamOrEmpty(const char* name) const

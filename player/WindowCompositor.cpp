@@ -42,14 +42,12 @@ bool WindowCompositor::Compose(bool renderBrowser)
     bool updated = renderBrowser;
     for (KestuWindow* window : windows) {
         const std::string tagName = window->GetTagName();
-        window->SetNeedRender(window->IsVisible() && !tagName.empty());
         if (tagName.empty() || window->GetX() < 0 || window->GetY() < 0)
             continue;
         window->UpdateWidget();
         if (window->IsDirty() || renderBrowser) {
             rendered = true;
             updated = true;
-            window->Render(renderBrowser);
         }
     }
     // A window's own pixels were announced when they were drawn; what is

@@ -7,7 +7,6 @@
 #include "Protocol.h"
 #include "ScriptValues.h"
 #include "UrlCoding.h"
-#include "UrlText.h"
 
 #include <ctime>
 #include <cstdio>

@@ -426,22 +426,10 @@ void KestuWindow::SetRenderEnabled(bool on)
     renderEnabled = on;
 }
 
-void KestuWindow::SetNeedRender(bool on)
-{
-    needRender = on;
-}
-
-void KestuWindow::SetFlushSync(bool on)
-{
-    flushSync = on;
-}
-
 void KestuWindow::SetUseRealWindow(bool on)
 {
     useRealWindow = on;
 }
-
-void KestuWindow::Render(bool inPlace) {}
 
 void KestuWindow::KeyDown(int code)
 {

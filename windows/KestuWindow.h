@@ -80,10 +80,7 @@ public:
     void SetFullScreen();
     bool IsRenderEnabled() const;
     void SetRenderEnabled(bool on);
-    void SetNeedRender(bool on);
-    void SetFlushSync(bool on);
     void SetUseRealWindow(bool on);
-    void Render(bool inPlace);
 
     void KeyDown(int code);
     void KeyUp(int code);
@@ -129,8 +126,6 @@ private:
     bool mouseDown = false;
     bool fullScreen = false;
     bool renderEnabled = true;
-    bool flushSync = false;
-    bool needRender = false;
     bool useRealWindow;
     std::mutex windowMonitor;
     IWindowWidget* widget;

@@ -32,8 +32,9 @@ class Browser;
 // Kept for the interface that the drawing interposer and plug-ins compile
 // against, though nothing in this tree calls them: WaitForDirty,
 // WindowStartPaint and WindowEndPaint, GetPaintingWindow, FindByNativePort,
-// LockGlobalSurface and UnlockGlobalSurface, SetMainWindow, GetMouseX/Y,
-// IsFullScreen. tests/windows holds a test of each one's contract.
+// LockGlobalSurface and UnlockGlobalSurface, GetMouseX/Y, IsFullScreen.
+// SetMainWindow registers the window the player makes for the whole page
+// (its maker keeps it); the registry never owns it. tests/windows holds a test of each one's contract.
 class KestuWindowManager {
 public:
     // Holds the registry lock for a scope.
