@@ -4,6 +4,7 @@
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
 #include "PluginManager.h"
+#include "WindowZOrder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,8 +144,8 @@ void CopyPluginImage(KestuWindow* window, const PluginImage& image, const DrawnR
 
 namespace {
 
-// Windows rendering in place whose element the page does not paint, in
-// ascending Z order.
+// Windows rendering in place whose element the page does not paint, in the
+// order they are drawn.
 std::vector<KestuWindow*> WindowsOverPage()
 {
     KestuWindowManager* manager = KestuWindowManager::GetInstance();
@@ -154,9 +155,7 @@ std::vector<KestuWindow*> WindowsOverPage()
     for (KestuWindow* window : manager->GetWindows())
         if (!window->IsPaintedByPage() && window->GetBuffer())
             over.push_back(window);
-    std::stable_sort(over.begin(), over.end(),
-                     [](KestuWindow* a, KestuWindow* b) { return a->GetZOrder() < b->GetZOrder(); });
-    return over;
+    return InZOrder(over);
 }
 
 } // namespace

@@ -4,28 +4,18 @@
 #include "FrameOutput.h"
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
+#include "WindowZOrder.h"
 
 #include <string>
-#include <utility>
 
-// A window goes before the first listed one of equal or higher Z order.
 std::vector<KestuWindow*> WindowCompositor::WindowsToCompose(KestuWindowManager& manager, bool renderBrowser) const
 {
     KestuWindow* active = manager.GetActiveWindow();
-    std::vector<std::pair<int, KestuWindow*>> listed;
-    for (KestuWindow* window : manager.GetWindows()) {
-        if (!window->IsFullScreen() && !renderBrowser && window != active)
-            continue;
-        const int z = window->GetZOrder();
-        auto place = listed.begin();
-        while (place != listed.end() && place->first < z)
-            ++place;
-        listed.insert(place, {z, window});
-    }
-    std::vector<KestuWindow*> windows;
-    for (const auto& entry : listed)
-        windows.push_back(entry.second);
-    return windows;
+    std::vector<KestuWindow*> taken;
+    for (KestuWindow* window : manager.GetWindows())
+        if (window->IsFullScreen() || renderBrowser || window == active)
+            taken.push_back(window);
+    return InZOrder(taken);
 }
 
 bool WindowCompositor::Compose(bool renderBrowser)

@@ -19,7 +19,7 @@ public:
     std::string GetTagName() override { return tag; }
     std::string GetAttribute(const std::string& name) override { return name == "type" ? type : ""; }
     bool IsVisible() override { return true; }
-    int GetZIndex() override { return 4; }
+    int GetZIndex() override { return z; }
     void Invalidate(int x, int y, int width, int height) override;
     void Update() override { calls.push_back("update"); }
     void DeliverPointer(PointerEvent event, int x, int y) override;
@@ -27,6 +27,7 @@ public:
 
     std::string tag = "OBJECT";
     std::string type;
+    int z = 4;
     std::vector<std::string> calls;
 };
 
