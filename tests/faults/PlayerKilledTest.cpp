@@ -2,7 +2,7 @@
 // The player killed under the host: the host hears of it, its frame lock is
 // free again, and closing leaves nothing behind.
 #include "ChannelRemains.h"
-#include "ClientRunDirectory.h"
+#include "RunDirectoryClient.h"
 #include "FlashClient.h"
 #include "PlayerHost.h"
 #include "HostListeners.h"
@@ -23,20 +23,8 @@ void PrintTo(const KillCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class PlayerKilled : public ::testing::TestWithParam<KillCase> {
+class PlayerKilled : public ::testing::TestWithParam<KillCase>, protected RunDirectoryClient {
 protected:
-    void SetUp() override
-    {
-        client = FlashCreate(0);
-        FlashSetCallback(client, &listener);
-        FlashSetWorkingPath(client, run.Path().c_str());
-    }
-
-    void TearDown() override { FlashClose(client); }
-
-    ClientRunDirectory run;
-    RecordingListener listener;
-    FlashClient* client = nullptr;
 };
 
 TEST_P(PlayerKilled, TheHostIsToldItsLockIsFreeAndCloseLeavesNothing)

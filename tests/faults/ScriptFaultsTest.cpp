@@ -2,7 +2,7 @@
 // Control scripts that misbehave: the player still takes the host's
 // commands, and "STOP" still ends it.
 #include "ChannelRemains.h"
-#include "ClientRunDirectory.h"
+#include "RunDirectoryClient.h"
 #include "CommandOutcome.h"
 #include "FlashClient.h"
 #include "PlayerHost.h"
@@ -60,17 +60,8 @@ bool StartsWith(const std::string& line, const std::string& prefix)
     return line.rfind(prefix, 0) == 0;
 }
 
-class ScriptPlayer : public ::testing::Test {
+class ScriptPlayer : public ::testing::Test, protected RunDirectoryClient {
 protected:
-    void SetUp() override
-    {
-        client = FlashCreate(0);
-        FlashSetCallback(client, &listener);
-        FlashSetWorkingPath(client, run.Path().c_str());
-    }
-
-    void TearDown() override { FlashClose(client); }
-
     // Writes the script into the run directory and opens the player with it.
     bool OpenWith(const std::string& script)
     {
@@ -88,9 +79,6 @@ protected:
                                          kFaultPatience);
     }
 
-    ClientRunDirectory run;
-    RecordingListener listener;
-    FlashClient* client = nullptr;
     CommandOutcome outcomes{run.Diagnostics()};
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-#include "ClientRunDirectory.h"
+#include "RunDirectoryClient.h"
 #include "InstalledRunDirectory.h"
 #include "CommandOutcome.h"
 #include "PlayerHost.h"
@@ -18,17 +18,8 @@
 namespace {
 
 // A host that starts the real pagehost through flashclient.
-class ThroughTheClient : public ::testing::Test {
+class ThroughTheClient : public ::testing::Test, protected RunDirectoryClient {
 protected:
-    void SetUp() override
-    {
-        client = FlashCreate(0);
-        FlashSetCallback(client, &listener);
-        FlashSetWorkingPath(client, run.Path().c_str());
-    }
-
-    void TearDown() override { FlashClose(client); }
-
     bool Open()
     {
         const char* names[] = {"src", "width", "height"};
@@ -45,9 +36,6 @@ protected:
         return static_cast<pid_t>(std::stol(report.substr(12)));
     }
 
-    ClientRunDirectory run;
-    RecordingListener listener;
-    FlashClient* client = nullptr;
     CommandOutcome outcomes{run.Diagnostics()};
 };
 
