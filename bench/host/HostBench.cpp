@@ -59,9 +59,14 @@
 #include "ProcessTree.h"
 #include "StaticSite.h"
 #include "TestClips.h"
+#include "VideoTapRing.h"
 
 #include <glib.h>
 #include <gst/gst.h>
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <glib/gstdio.h>
 
@@ -72,6 +77,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -426,6 +432,91 @@ int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size eleme
                                            before.ownCpuSeconds - before.descendantsCpuSeconds + xAfter - xBefore) /
                                         elapsed,
                 "% of one core", "limit 200 (two cores)");
+    return 0;
+}
+
+// The futex word of the frame ring the player reads, reached through the
+// descriptor it keeps (its name is gone from the ring folder); null when
+// the player holds no ring.
+struct PlayersFrameSignal {
+    int file = -1;
+    void* mapped = MAP_FAILED;
+
+    explicit PlayersFrameSignal(pid_t player)
+    {
+        const std::string fds = "/proc/" + std::to_string(player) + "/fd";
+        GDir* listing = g_dir_open(fds.c_str(), 0, nullptr);
+        while (const char* entry = listing ? g_dir_read_name(listing) : nullptr) {
+            gchar* target = g_file_read_link((fds + "/" + entry).c_str(), nullptr);
+            const bool ring = target && std::strstr(target, "/ring-");
+            g_free(target);
+            if (ring && (file = open((fds + "/" + entry).c_str(), O_RDWR | O_CLOEXEC)) >= 0)
+                break;
+        }
+        if (listing)
+            g_dir_close(listing);
+        if (file >= 0)
+            mapped = mmap(nullptr, sizeof(videotap::RingHeader), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    }
+    ~PlayersFrameSignal()
+    {
+        if (mapped != MAP_FAILED)
+            munmap(mapped, sizeof(videotap::RingHeader));
+        if (file >= 0)
+            close(file);
+    }
+    uint32_t* Word()
+    {
+        return mapped == MAP_FAILED
+                   ? nullptr
+                   : reinterpret_cast<uint32_t*>(&static_cast<videotap::RingHeader*>(mapped)->frameSignal);
+    }
+};
+
+// The player's own CPU while a tapped 60 fps video plays, first as it is,
+// then while a writer wakes the ring's futex in a tight loop, as a page that
+// took over its process could.
+int WakeFlood(double seconds)
+{
+    const std::string name = "wake-flood-60fps-element";
+    BenchSite site(60, false);
+    if (!site.Ready() || !site.HasClip())
+        return 1;
+    CountingHost host;
+    if (!host.Open(site.Page(), site.Script(), ViewFor(Size())))
+        return 1;
+    const bool playing = host.UpdateUntil([&] { return host.distinct >= 10; }, 30);
+    const pid_t player = FindChild("pagehost");
+    PlayersFrameSignal signal(player);
+    if (!playing || !signal.Word()) {
+        std::printf("%s: no tapped video played within 30 s\n", name.c_str());
+        host.session.Close();
+        return 0;
+    }
+    auto playerLoad = [&](const char* phase) {
+        const ProcessTreeUse before = MeasureProcessTree(player);
+        const long distinctBefore = host.distinct;
+        const Clock::time_point start = Clock::now();
+        host.UpdateUntil([] { return false; }, seconds);
+        const double elapsed = SecondsSince(start);
+        const ProcessTreeUse after = MeasureProcessTree(player);
+        PrintFigure(name + "." + phase + ".distinct_frames_per_second", (host.distinct - distinctBefore) / elapsed,
+                    "frames/s", "limit 60");
+        const double load = 100 * (after.ownCpuSeconds - before.ownCpuSeconds) / elapsed;
+        PrintFigure(name + "." + phase + ".player_cpu_load", load, "% of one core");
+        return load;
+    };
+    const double quiet = playerLoad("quiet");
+    std::atomic<bool> stop{false};
+    std::thread waker([&] {
+        while (!stop.load(std::memory_order_relaxed))
+            syscall(SYS_futex, signal.Word(), FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0);
+    });
+    const double flooded = playerLoad("flooded");
+    stop = true;
+    waker.join();
+    host.session.Close();
+    PrintFigure(name + ".player_cpu_added_by_the_flood", flooded - quiet, "% of one core", "target <= 5");
     return 0;
 }
 
@@ -962,7 +1053,10 @@ int main(int argc, char** argv)
         return Memory(std::atof(argv[2]));
     if (mode == "sandbox" && argc == 3)
         return Sandbox(std::atof(argv[2]));
+    if (mode == "wakeflood" && argc == 3)
+        return WakeFlood(std::atof(argv[2]));
     std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles] | decode FPS WIDTHxHEIGHT | "
-                         "gstsrc FPS SECONDS | startup | firstvideo | close CYCLES | copy | memory SECONDS | sandbox SECONDS\n");
+                         "gstsrc FPS SECONDS | startup | firstvideo | close CYCLES | copy | memory SECONDS | sandbox SECONDS | "
+                         "wakeflood SECONDS\n");
     return 2;
 }
