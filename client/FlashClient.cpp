@@ -50,10 +50,6 @@ constexpr int kDefaultHeight = 480;
 constexpr int kUnopenedQueuePauseUs = 16000;
 constexpr int kIdleEventPauseMs = 10;
 
-// The time of the last ping in whole seconds, shared by every client of the
-// process; -1 until the first frame update.
-std::atomic<long long> lastPingTime{-1};
-
 // Client messages go to the host's standard output without a line feed.
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Say(const char* format, ...)
@@ -684,10 +680,12 @@ bool FlashClient::FlashUpdate(int timeout)
     Session open = CurrentSession();
     if (!open)
         return false;
+    // Each session keeps its own clock, so that clients of one process do
+    // not take each other's turn.
     const long long now = static_cast<long long>(time(nullptr));
     long long last = -1;
-    if (!lastPingTime.compare_exchange_strong(last, now) && now - last > 2 &&
-        lastPingTime.compare_exchange_strong(last, now))
+    if (!open->lastPingTime.compare_exchange_strong(last, now) && now - last > 2 &&
+        open->lastPingTime.compare_exchange_strong(last, now))
         WriteCommand(*open, FormatLine(MakeCommand(protocol::CommandType::Ping)));
     return WaitForNewImage(*open, timeout);
 }

@@ -48,6 +48,10 @@ struct OpenSession {
     LineBuffer eventBuffer;
     bool eventPipeEnded = false;
 
+    // The time of the last keep-alive ping in whole seconds; -1 until the
+    // first frame update.
+    std::atomic<long long> lastPingTime{-1};
+
     std::atomic<int> playbackCount{0};
     // A "START" came from this player.
     std::atomic<bool> playbackStarted{false};
