@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <system_error>
 #include <fcntl.h>
 #include <poll.h>
@@ -158,7 +159,12 @@ int FlashClient::Open(int count, const char* const* names, const char* const* va
         Teardown(open);
 
     Session started;
-    const OpenFailure failure = Start(count, names, values, started);
+    OpenFailure failure;
+    try {
+        failure = Start(count, names, values, started);
+    } catch (const std::bad_alloc&) {
+        failure = Failed(OpenStep::Memory, ENOMEM);
+    }
     if (!failure)
         return 1;
     Say("%s", DescribeOpenFailure(failure).c_str());
@@ -331,6 +337,9 @@ OpenFailure FlashClient::Start(int count, const char* const* names, const char* 
     } catch (const std::system_error& error) {
         session.reset();
         return Failed(OpenStep::EventThread, error.code().value());
+    } catch (const std::bad_alloc&) {
+        session.reset();
+        return Failed(OpenStep::Memory, ENOMEM);
     }
     return {};
 }

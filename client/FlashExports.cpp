@@ -20,12 +20,11 @@ int FlashOpen(FlashClient* client, int count, const char** names, const char** v
 {
     if (!client)
         return 0;
-    // Nothing throws across the interface: a launch that runs out of memory
-    // is undone and fails.
+    // Nothing throws across the interface: Open undoes and names its own
+    // failures, this catches what its message could not say.
     try {
         return client->Open(count, names, values);
     } catch (...) {
-        client->Cleanup();
         return 0;
     }
 }

@@ -47,6 +47,8 @@ std::string DescribeOpenFailure(const OpenFailure& failure)
         return "failed to create child process" + Reason(failure);
     case OpenStep::EventThread:
         return "failed to create event thread" + Reason(failure);
+    case OpenStep::Memory:
+        return "failed to allocate memory" + Reason(failure);
     }
     return std::string();
 }

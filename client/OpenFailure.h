@@ -16,6 +16,7 @@ enum class OpenStep {
     WakePipe,
     Fork,
     EventThread,
+    Memory, // an allocation of any step
 };
 
 // What went wrong in an Open: the step, errno of the call that failed (0
