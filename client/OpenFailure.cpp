@@ -32,6 +32,8 @@ std::string DescribeOpenFailure(const OpenFailure& failure)
     case OpenStep::None:
         return std::string();
     case OpenStep::Parameters:
+        if (!failure.detail.empty())
+            return "start-up parameter \"" + failure.detail + "\" is set by the client, not by its host";
         return "invalid start-up parameters";
     case OpenStep::FrameSize:
         return "frame size " + failure.detail + " does not fit the frame buffer";
@@ -41,6 +43,8 @@ std::string DescribeOpenFailure(const OpenFailure& failure)
         return "failed to create read pipe" + Reason(failure);
     case OpenStep::CommandPipe:
         return "failed to create write pipe" + Reason(failure);
+    case OpenStep::ExecReportPipe:
+        return "failed to create exec report pipe" + Reason(failure);
     case OpenStep::WakePipe:
         return "failed to create wake pipe" + Reason(failure);
     case OpenStep::Fork:

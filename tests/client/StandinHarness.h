@@ -32,7 +32,7 @@ namespace standin {
 
 // The names the client of this build starts.
 constexpr bool k64 = sizeof(void*) == 8;
-constexpr const char* kProgramName = k64 ? "pagehost-x86_64-linux" : "pagehost-i486-linux";
+constexpr const char* kProgramName = KESTU_PLAYER_PROGRAM;
 constexpr const char* kPreloadName = k64 ? "drawhook-x86_64-linux.so" : "drawhook-i486-linux.so";
 constexpr const char* kEngineDir = k64 ? "xulrunner-x86_64-linux/bin" : "xulrunner-i486-linux/bin";
 constexpr const char* kLayoutName = k64 ? "64" : "32";

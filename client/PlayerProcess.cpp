@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "PlayerProcess.h"
+
+#include "ClientLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+PlayerProcess::~PlayerProcess()
+{
+    if (execReportFd != -1)
+        close(execReportFd);
+}
+
+void PlayerProcess::Adopt(pid_t child, int reportFd)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    pid = child;
+    execReportFd = reportFd;
+    end = {};
+}
+
+pid_t PlayerProcess::Pid() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return pid;
+}
+
+PlayerEndStatus PlayerProcess::End() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return end;
+}
+
+bool PlayerProcess::ReapLocked(int options)
+{
+    if (pid == -1)
+        return true;
+    int status = 0;
+    const pid_t result = waitpid(pid, &status, options);
+    if (result == 0 || (result == -1 && errno == EINTR))
+        return false;
+    pid = -1;
+    if (result == -1)
+        return true; // reaped by another part of the host: how it ended is not known
+    int execError = 0;
+    if (execReportFd != -1 && read(execReportFd, &execError, sizeof execError) == sizeof execError) {
+        end = {FLASH_PLAYER_NOT_STARTED, execError};
+        Say("the player program could not be started. Reason: %s", std::strerror(execError));
+    } else if (WIFSIGNALED(status)) {
+        end = {FLASH_PLAYER_KILLED, WTERMSIG(status)};
+    } else {
+        end = {FLASH_PLAYER_EXITED, WEXITSTATUS(status)};
+    }
+    return true;
+}
+
+bool PlayerProcess::AwaitEnd(int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (ReapLocked(WNOHANG))
+                return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
+        usleep(static_cast<useconds_t>(std::min<long long>(left, 2000)));
+    }
+}
+
+void PlayerProcess::Signal(int number)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (pid != -1)
+        kill(pid, number);
+}
+
+void PlayerProcess::Stop(int graceMs, int signalGraceMs)
+{
+    if (AwaitEnd(graceMs))
+        return;
+    Signal(SIGINT);
+    if (AwaitEnd(signalGraceMs))
+        return;
+    Signal(SIGKILL);
+    std::lock_guard<std::mutex> hold(lock);
+    while (!ReapLocked(0)) {
+    }
+}
