@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <functional>
@@ -124,6 +125,17 @@ public:
     }
 
     const std::string& Path() const { return path; }
+
+    // Forgets what earlier players recorded, before another starts.
+    void ClearRecords() const
+    {
+        if (DIR* folder = opendir(records.c_str())) {
+            while (const dirent* entry = readdir(folder))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    unlink((records + "/" + entry->d_name).c_str());
+            closedir(folder);
+        }
+    }
 
     // Writes the stand-in's script and points the environment (which the
     // client passes on to the player it starts next) at this folder.
