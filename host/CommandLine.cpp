@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "CommandLine.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The value of "--param NAME=VALUE": appends the pair, or says why the text
+// is not one.
+bool AddParameterOption(const std::string& pair, StartupParameters* parameters, std::string* error)
+{
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        *error = "--param wants NAME=VALUE, not " + pair;
+        return false;
+    }
+    parameters->emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    return true;
+}
+
+} // namespace
+
+bool ParseSeconds(const char* text, double* value)
+{
+    char* end = nullptr;
+    *value = std::strtod(text, &end);
+    return *text && *end == '\0' && *value >= 0;
+}
+
+bool CommandLine::Parse(int argc, char** argv, std::string* error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--help" || option == "-h") {
+            help = true;
+        } else if (const auto flag = flags.find(option); flag != flags.end()) {
+            flag->second();
+        } else if (!hasValue && option.rfind("--", 0) == 0) {
+            *error = option + " needs a value";
+            return false;
+        } else if (option == "--script") {
+            script = argv[++i];
+        } else if (option == "--param") {
+            if (!AddParameterOption(argv[++i], &parameters, error))
+                return false;
+        } else if (option == "--player-dir") {
+            playerFolder = argv[++i];
+        } else if (option == "--seconds") {
+            if (!ParseSeconds(argv[++i], &seconds)) {
+                *error = "--seconds wants a number of seconds";
+                return false;
+            }
+        } else if (const auto value = values.find(option); value != values.end()) {
+            if (!value->second(argv[++i], error))
+                return false;
+        } else if (const auto taker = words.find(option); taker != words.end()) {
+            if (!taker->second(argc, argv, &i, error))
+                return false;
+        } else if (option.rfind("--", 0) == 0) {
+            *error = "unknown option " + option;
+            return false;
+        } else if (!page.empty()) {
+            *error = "one page at a time: " + page + " and " + option;
+            return false;
+        } else {
+            page = option;
+        }
+    }
+    return true;
+}
