@@ -34,13 +34,6 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 constexpr int kUnopenedQueuePauseUs = 16000;
 
-void CloseDescriptor(int& fd)
-{
-    if (fd != -1)
-        close(fd);
-    fd = -1;
-}
-
 std::string FormatLine(const protocol::Command& command)
 {
     return protocol::FormatCommand(command);
@@ -243,7 +236,9 @@ void FlashClient::Teardown(const Session& closing)
     }
     {
         std::lock_guard<std::mutex> hold(s.commandLock);
-        CloseDescriptor(s.commandWriteFd);
+        if (s.commandWriteFd != -1)
+            close(s.commandWriteFd);
+        s.commandWriteFd = -1;
     }
     if (locked)
         ReleaseFrame(s);

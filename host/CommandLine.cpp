@@ -27,27 +27,36 @@ bool ParseSeconds(const char* text, double* value)
     return *text && *end == '\0' && *value >= 0;
 }
 
-bool CommandLine::Parse(int argc, char** argv, std::string* error)
+CommandLine::Value CommandLine::Into(std::string* field)
 {
+    return [field](const std::string& value, std::string*) {
+        *field = value;
+        return true;
+    };
+}
+
+bool CommandLine::Parse(int argc, char** argv, HostOptions* options, std::string* error) const
+{
+    HostOptions& read = *options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--help" || option == "-h") {
-            help = true;
+            read.help = true;
         } else if (const auto flag = flags.find(option); flag != flags.end()) {
             flag->second();
         } else if (!hasValue && option.rfind("--", 0) == 0) {
             *error = option + " needs a value";
             return false;
         } else if (option == "--script") {
-            script = argv[++i];
+            read.script = argv[++i];
         } else if (option == "--param") {
-            if (!AddParameterOption(argv[++i], &parameters, error))
+            if (!AddParameterOption(argv[++i], &read.parameters, error))
                 return false;
         } else if (option == "--player-dir") {
-            playerFolder = argv[++i];
+            read.playerFolder = argv[++i];
         } else if (option == "--seconds") {
-            if (!ParseSeconds(argv[++i], &seconds)) {
+            if (!ParseSeconds(argv[++i], &read.seconds)) {
                 *error = "--seconds wants a number of seconds";
                 return false;
             }
@@ -60,11 +69,11 @@ bool CommandLine::Parse(int argc, char** argv, std::string* error)
         } else if (option.rfind("--", 0) == 0) {
             *error = "unknown option " + option;
             return false;
-        } else if (!page.empty()) {
-            *error = "one page at a time: " + page + " and " + option;
+        } else if (!read.page.empty()) {
+            *error = "one page at a time: " + read.page + " and " + option;
             return false;
         } else {
-            page = option;
+            read.page = option;
         }
     }
     return true;

@@ -7,28 +7,35 @@
 #include <map>
 #include <string>
 
-// The option loop the host programs share: --help, the options every host
-// program takes (--script, --param, --player-dir, --seconds) and at most one
-// page, with the program's own options from a table. Runs on the main thread
-// before anything starts.
-struct CommandLine {
-    // What every host program reads.
+// What every host program reads from its command line.
+struct HostOptions {
     std::string page;             // empty: the bundled demo
     std::string script;           // "ks-jsactions"
     StartupParameters parameters; // --param NAME=VALUE, in order
     std::string playerFolder;
     double seconds = -1;          // < 0: not given
     bool help = false;
+};
+
+// The option loop the host programs share: --help, the options every host
+// program takes (--script, --param, --player-dir, --seconds) and at most one
+// page, with the program's own options from a table. Runs on the main thread
+// before anything starts.
+struct CommandLine {
+    using Value = std::function<bool(const std::string& value, std::string* error)>;
 
     // The program's own options: flags, options with one value (false with
     // *error when the value is wrong), and options that take the words they
     // need from argv themselves, leaving *index on the last one taken.
     std::map<std::string, std::function<void()>> flags;
-    std::map<std::string, std::function<bool(const std::string& value, std::string* error)>> values;
+    std::map<std::string, Value> values;
     std::map<std::string, std::function<bool(int argc, char** argv, int* index, std::string* error)>> words;
 
+    // An option whose value is kept as it is in *field.
+    static Value Into(std::string* field);
+
     // false with *error when the command line is wrong.
-    bool Parse(int argc, char** argv, std::string* error);
+    bool Parse(int argc, char** argv, HostOptions* options, std::string* error) const;
 };
 
 // A time in seconds: a number of zero or more and nothing else.

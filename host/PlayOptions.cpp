@@ -96,16 +96,10 @@ bool PlayOptions::Parse(int argc, char** argv, std::string* error)
                   {"--no-check", [this] { checkPage = false; }},
                   {"--no-keys", [this] { keys = false; }},
                   {"--verbose", [this] { verbose = true; }}};
-    auto into = [](std::string* field) {
-        return [field](const std::string& value, std::string*) {
-            *field = value;
-            return true;
-        };
-    };
-    line.values = {{"--until", into(&until)},
-                   {"--snapshot", into(&snapshot)},
-                   {"--first-picture", into(&firstPicture)},
-                   {"--frames", into(&framesFolder)},
+    line.values = {{"--until", CommandLine::Into(&until)},
+                   {"--snapshot", CommandLine::Into(&snapshot)},
+                   {"--first-picture", CommandLine::Into(&firstPicture)},
+                   {"--frames", CommandLine::Into(&framesFolder)},
                    {"--size", [this](const std::string& size, std::string* why) {
                         if (std::sscanf(size.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
                             return true;
@@ -125,14 +119,8 @@ bool PlayOptions::Parse(int argc, char** argv, std::string* error)
                        timeline.push_back(action);
                        return true;
                    }}};
-    if (!line.Parse(argc, argv, error))
+    if (!line.Parse(argc, argv, this, error))
         return false;
-    page = line.page;
-    script = line.script;
-    parameters = line.parameters;
-    playerFolder = line.playerFolder;
-    seconds = line.seconds;
-    help = line.help;
     std::stable_sort(timeline.begin(), timeline.end(),
                      [](const TimedAction& a, const TimedAction& b) { return a.at < b.at; });
     return true;

@@ -22,20 +22,6 @@ bool ViewOptions::Parse(int argc, char** argv, std::string* error)
 {
     CommandLine line;
     line.flags = {{"--fullscreen", [this] { fullscreen = true; }}, {"--no-overlay", [this] { overlay = false; }}};
-    auto into = [](std::string* field) {
-        return [field](const std::string& value, std::string*) {
-            *field = value;
-            return true;
-        };
-    };
-    line.values = {{"--screenshot", into(&screenshot)}, {"--snapshot", into(&snapshot)}};
-    if (!line.Parse(argc, argv, error))
-        return false;
-    page = line.page;
-    script = line.script;
-    parameters = line.parameters;
-    playerFolder = line.playerFolder;
-    seconds = line.seconds;
-    help = line.help;
-    return true;
+    line.values = {{"--screenshot", CommandLine::Into(&screenshot)}, {"--snapshot", CommandLine::Into(&snapshot)}};
+    return line.Parse(argc, argv, this, error);
 }
