@@ -27,11 +27,10 @@ namespace {
 constexpr bool kReadsNewFrameFlag = sizeof(void*) == 8;
 
 constexpr int kImageLockTimeoutMs = 1000;
+// A STOP for each playback, this far apart unless the player ends, and the
+// time it then has to end.
 constexpr int kStopSpacingMs = 200;
 constexpr int kPlayerEndGraceMs = 500;
-constexpr int kSignalGraceMs = 500;
-constexpr int kDefaultWidth = 640;
-constexpr int kDefaultHeight = 480;
 constexpr int kUnopenedQueuePauseUs = 16000;
 
 std::string FormatLine(const protocol::Command& command)
@@ -132,8 +131,7 @@ OpenFailure FlashClient::Start(int count, const char* const* names, const char* 
 
     // The requested size; every pair goes on to the player unchanged, but
     // for the client's own, which a host cannot set.
-    long long width = kDefaultWidth;
-    long long height = kDefaultHeight;
+    long long width = 640, height = 480; // when the host names none
     for (const auto& pair : pairs) {
         if (IsOwnedParameter(pair.first))
             return Failed(OpenStep::Parameters, 0, pair.first);
@@ -243,8 +241,7 @@ void FlashClient::Teardown(const Session& closing)
     if (locked)
         ReleaseFrame(s);
 
-    // End of input ends the player; it is given the time to go by itself.
-    s.player.Stop(kPlayerEndGraceMs, kSignalGraceMs);
+    s.player.Stop();
     s.frameBuffer.RemoveShared();
     s.frameWaiter.RemoveName();
     std::lock_guard<std::mutex> hold(sessionLock);

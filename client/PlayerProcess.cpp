@@ -11,6 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr int kEndGraceMs = 500;
+constexpr int kSignalGraceMs = 500;
+
+} // namespace
+
 PlayerProcess::~PlayerProcess()
 {
     if (execReportFd != -1)
@@ -84,12 +91,12 @@ void PlayerProcess::Signal(int number)
         kill(pid, number);
 }
 
-void PlayerProcess::Stop(int graceMs, int signalGraceMs)
+void PlayerProcess::Stop()
 {
-    if (AwaitEnd(graceMs))
+    if (AwaitEnd(kEndGraceMs))
         return;
     Signal(SIGINT);
-    if (AwaitEnd(signalGraceMs))
+    if (AwaitEnd(kSignalGraceMs))
         return;
     Signal(SIGKILL);
     std::lock_guard<std::mutex> hold(lock);

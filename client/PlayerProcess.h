@@ -36,9 +36,10 @@ public:
     // Waits up to milliseconds for the player to end and reaps it; true when
     // it has ended (also when another part of the host reaped it).
     bool AwaitEnd(int milliseconds);
-    // Waits graceMs for it to end by itself, then interrupts it, waits
-    // signalGraceMs more and kills it; it is reaped on return.
-    void Stop(int graceMs, int signalGraceMs);
+    // Waits half a second for it to end by itself (its input has ended),
+    // then interrupts it, waits half a second more and kills it; it is
+    // reaped on return.
+    void Stop();
 
 private:
     // Under lock: true when there is no player left to wait for.
