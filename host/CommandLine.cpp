@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "CommandLine.h"
 
+#include "PlaySetup.h"
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +22,19 @@ bool AddParameterOption(const std::string& pair, StartupParameters* parameters, 
 }
 
 } // namespace
+
+int AfterCommandLine(const char* program, const char* usage, bool parsed, bool help, const std::string& error)
+{
+    if (!parsed) {
+        std::fprintf(stderr, "%s: %s\n\n%s", program, error.c_str(), usage);
+        return kBadUsage;
+    }
+    if (help) {
+        std::printf("%s", usage);
+        return 0;
+    }
+    return -1;
+}
 
 bool ParseSeconds(const char* text, double* value)
 {

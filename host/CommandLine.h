@@ -38,5 +38,11 @@ struct CommandLine {
     bool Parse(int argc, char** argv, HostOptions* options, std::string* error) const;
 };
 
+// What a program does after reading its command line (parsed, or false
+// with error): -1 to go on, else the exit status once the usage is printed,
+// on standard output when it was asked for (--help), else on standard error
+// after the error.
+int AfterCommandLine(const char* program, const char* usage, bool parsed, bool help, const std::string& error);
+
 // A time in seconds: a number of zero or more and nothing else.
 bool ParseSeconds(const char* text, double* value);
