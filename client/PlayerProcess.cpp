@@ -32,12 +32,6 @@ void PlayerProcess::Adopt(pid_t child, int reportFd)
     end = {};
 }
 
-pid_t PlayerProcess::Pid() const
-{
-    std::lock_guard<std::mutex> hold(lock);
-    return pid;
-}
-
 PlayerEndStatus PlayerProcess::End() const
 {
     std::lock_guard<std::mutex> hold(lock);

@@ -3,6 +3,7 @@
 
 #include "flashclient.h"
 
+#include <atomic>
 #include <mutex>
 #include <sys/types.h>
 
@@ -30,7 +31,7 @@ public:
     void Adopt(pid_t pid, int execReportFd);
 
     // -1 once it has been reaped (or before it was adopted).
-    pid_t Pid() const;
+    pid_t Pid() const { return pid; }
     PlayerEndStatus End() const;
 
     // Waits up to milliseconds for the player to end and reaps it; true when
@@ -46,8 +47,10 @@ private:
     bool ReapLocked(int options);
     void Signal(int number);
 
+    // Reaping, signals and the end are taken under lock; pid is written
+    // under it and read at any time.
     mutable std::mutex lock;
-    pid_t pid = -1;
+    std::atomic<pid_t> pid{-1};
     int execReportFd = -1;
     PlayerEndStatus end;
 };

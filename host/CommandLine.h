@@ -44,5 +44,14 @@ struct CommandLine {
 // after the error.
 int AfterCommandLine(const char* program, const char* usage, bool parsed, bool help, const std::string& error);
 
+// Reads argv into options (PlayOptions, ViewOptions); as AfterCommandLine.
+template <class Options>
+int ReadCommandLine(int argc, char** argv, const char* program, const char* usage, Options* options)
+{
+    std::string error;
+    const bool parsed = options->Parse(argc, argv, &error);
+    return AfterCommandLine(program, usage, parsed, options->help, error);
+}
+
 // A time in seconds: a number of zero or more and nothing else.
 bool ParseSeconds(const char* text, double* value);

@@ -6,9 +6,7 @@
 int main(int argc, char** argv)
 {
     PlayOptions options;
-    std::string error;
-    const bool parsed = options.Parse(argc, argv, &error);
-    if (const int status = AfterCommandLine("kestu-play", kPlayUsage, parsed, options.help, error); status >= 0)
+    if (const int status = ReadCommandLine(argc, argv, "kestu-play", kPlayUsage, &options); status >= 0)
         return status;
     PlayRun run(std::move(options));
     return run.Execute();

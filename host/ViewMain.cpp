@@ -8,9 +8,7 @@
 int main(int argc, char** argv)
 {
     ViewOptions options;
-    std::string error;
-    const bool parsed = options.Parse(argc, argv, &error);
-    if (const int status = AfterCommandLine("kestu-view", kViewUsage, parsed, options.help, error); status >= 0)
+    if (const int status = ReadCommandLine(argc, argv, "kestu-view", kViewUsage, &options); status >= 0)
         return status;
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "kestu-view: no display (set DISPLAY, or run it under xvfb-run)\n");
