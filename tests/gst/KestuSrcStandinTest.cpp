@@ -61,81 +61,56 @@ protected:
 // One step of a case: a state change, a navigation event sent from the
 // sink, a property set, or a wait for a status event of the player.
 struct Step {
-    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus, UserText } kind = State;
-    GstState state = GST_STATE_NULL;
+    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus, UserText };
+    Step(Kind kind, GstState state, std::string text = "", std::string name = "", double x = 0, double y = 0,
+         int button = 1)
+        : kind(kind), state(state), text(std::move(text)), name(std::move(name)), x(x), y(y), button(button)
+    {
+    }
+    Kind kind;
+    GstState state;
     std::string text;
     std::string name;
-    double x = 0, y = 0;
-    int button = 1;
+    double x, y;
+    int button;
 };
 
 Step ToState(GstState state)
 {
-    Step step;
-    step.kind = Step::State;
-    step.state = state;
-    return step;
+    return {Step::State, state};
 }
 Step Key(const std::string& key)
 {
-    Step step;
-    step.kind = Step::Key;
-    step.text = key;
-    return step;
+    return {Step::Key, GST_STATE_NULL, key};
 }
 Step NavCommand(GstNavigationCommand command)
 {
-    Step step;
-    step.kind = Step::Command;
-    step.button = command;
-    return step;
+    return {Step::Command, GST_STATE_NULL, "", "", 0, 0, command};
 }
 Step Click(double x, double y, int button = 1)
 {
-    Step step;
-    step.kind = Step::Click;
-    step.x = x;
-    step.y = y;
-    step.button = button;
-    return step;
+    return {Step::Click, GST_STATE_NULL, "", "", x, y, button};
 }
 Step Move(double x, double y)
 {
-    Step step;
-    step.kind = Step::Move;
-    step.x = x;
-    step.y = y;
-    return step;
+    return {Step::Move, GST_STATE_NULL, "", "", x, y};
 }
 Step SetVolume(double volume)
 {
-    Step step;
-    step.kind = Step::Volume;
-    step.x = volume;
-    return step;
+    return {Step::Volume, GST_STATE_NULL, "", "", volume};
 }
 Step SetMute(bool mute)
 {
-    Step step;
-    step.kind = Step::Mute;
-    step.button = mute;
-    return step;
+    return {Step::Mute, GST_STATE_NULL, "", "", 0, 0, mute};
 }
 // The application's answer to a get-text status.
 Step UserText(const std::string& text, const std::string& callback)
 {
-    Step step;
-    step.kind = Step::UserText;
-    step.text = text;
-    step.name = callback;
-    return step;
+    return {Step::UserText, GST_STATE_NULL, text, callback};
 }
 Step WaitStatus(const std::string& event)
 {
-    Step step;
-    step.kind = Step::WaitStatus;
-    step.text = event;
-    return step;
+    return {Step::WaitStatus, GST_STATE_NULL, event};
 }
 
 struct CommandCase {
