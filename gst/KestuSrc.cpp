@@ -4,38 +4,28 @@
 #include "ClientMessages.h"
 #include "KestuSrcDebug.h"
 #include "KestuUriHandler.h"
-#include "NavigationCommands.h"
 #include "PlayerDirectory.h"
-#include "SourceSession.h"
+#include "SourceControl.h"
+#include "SourcePictures.h"
+#include "SourceState.h"
 #include "StartupParameters.h"
 
 #include "flashclient.h"
 
-#include <gst/video/navigation.h>
-#include <gst/video/video.h>
 #include <gst/audio/streamvolume.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 GST_DEBUG_CATEGORY(kestu_src_debug);
 #define GST_CAT_DEFAULT kestu_src_debug
 
 namespace {
 
-constexpr int kDefaultWidth = 1280;
-constexpr int kDefaultHeight = 720;
-constexpr int kMaxSide = 8192;
 // From a picture's arrival (its timestamp) to its buffer leaving the
 // source: the wake-up and the one copy, with room for a loaded machine.
 constexpr GstClockTime kLatency = 40 * GST_MSECOND;
-constexpr double kVolumeStep = 0.1;
 
 // The frame buffer's pixel: one native-endian word, blue in the lowest
 // byte, then green and red; the top byte means nothing for the element
@@ -59,41 +49,6 @@ enum {
     PROP_MUTE,
 };
 
-// What one element holds besides its GObject parts.
-struct SourceState {
-    explicit SourceState(GstKestuSrc* self);
-
-    // The properties, under settingsLock.
-    std::mutex settingsLock;
-    std::string location;
-    std::string controlScript;
-    std::string params;
-    std::string playerDirectory;
-    int width = kDefaultWidth;
-    int height = kDefaultHeight;
-    double volume = 1.0;
-    bool mute = false;
-    // The pictures' layout: what the caps say and the buffers hold, under
-    // settingsLock (read by caps queries from any thread, changed on the
-    // streaming thread and by the start).
-    GstVideoInfo video;
-
-    SourceSession session;
-    // The state-change thread's: a pause this element sent.
-    bool sentPause = false;
-    // The play time the last segment carried; the streaming thread's.
-    int segmentPlayTime = -1;
-};
-
-// BGRx of the given size, no frame rate (a picture comes when the page
-// shows one), square pixels.
-void SetVideoSize(GstVideoInfo* video, int width, int height)
-{
-    gst_video_info_set_format(video, GST_VIDEO_FORMAT_BGRx, static_cast<guint>(width), static_cast<guint>(height));
-    GST_VIDEO_INFO_FPS_N(video) = 0;
-    GST_VIDEO_INFO_FPS_D(video) = 1;
-}
-
 enum { SIGNAL_USER_TEXT, SIGNAL_COUNT };
 guint signals[SIGNAL_COUNT];
 
@@ -110,11 +65,6 @@ bool ScriptFunctionName(const char* name)
 }
 
 } // namespace
-
-struct _GstKestuSrc {
-    GstPushSrc parent;
-    SourceState* state;
-};
 
 #define gst_kestu_src_parent_class parent_class
 G_DEFINE_TYPE_WITH_CODE(GstKestuSrc, gst_kestu_src, GST_TYPE_PUSH_SRC,
@@ -140,226 +90,14 @@ void PlayerFailed(GstKestuSrc* self, const std::string& failure)
     GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player stopped: %s", failure.c_str()), ("page %s", page.c_str()));
 }
 
+} // namespace
+
 SourceState::SourceState(GstKestuSrc* self)
     : session({[self](GstStructure* status) { PostStatus(self, status); },
                [self](const std::string& failure) { PlayerFailed(self, failure); }})
 {
     SetVideoSize(&video, kDefaultWidth, kDefaultHeight);
 }
-
-int VolumePercent(const SourceState& s)
-{
-    return s.mute ? 0 : static_cast<int>(std::lround(std::clamp(s.volume, 0.0, 1.0) * 100));
-}
-
-void SendVolume(SourceState& s)
-{
-    int percent;
-    {
-        std::lock_guard<std::mutex> hold(s.settingsLock);
-        percent = VolumePercent(s);
-    }
-    if (s.session.IsOpen())
-        FlashSetVolume(s.session.Client(), percent);
-}
-
-GstClockTime RunningTimeNow(GstElement* element)
-{
-    GstClock* clock = gst_element_get_clock(element);
-    if (!clock)
-        return GST_CLOCK_TIME_NONE;
-    const GstClockTime now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    const GstClockTime base = gst_element_get_base_time(element);
-    return now > base ? now - base : 0;
-}
-
-void ApplyCommand(GstKestuSrc* self, PlayerCommand command)
-{
-    SourceState& s = *self->state;
-    if (!s.session.IsOpen() || command == PlayerCommand::None)
-        return;
-    GST_DEBUG_OBJECT(self, "navigation command %d", static_cast<int>(command));
-    switch (command) {
-    case PlayerCommand::Play: FlashPlay(s.session.Client()); break;
-    case PlayerCommand::Pause: FlashPause(s.session.Client()); break;
-    case PlayerCommand::PlayOrPause:
-        if (s.session.Events().Paused())
-            FlashPlay(s.session.Client());
-        else
-            FlashPause(s.session.Client());
-        break;
-    // The step functions' flag asks for a step backwards.
-    case PlayerCommand::StepForward: FlashSmallStep(s.session.Client(), false); break;
-    case PlayerCommand::StepBack: FlashSmallStep(s.session.Client(), true); break;
-    case PlayerCommand::BigStepForward: FlashBigStep(s.session.Client(), false); break;
-    case PlayerCommand::BigStepBack: FlashBigStep(s.session.Client(), true); break;
-    case PlayerCommand::VolumeUp:
-    case PlayerCommand::VolumeDown:
-    case PlayerCommand::Mute: {
-        const char* changed;
-        {
-            std::lock_guard<std::mutex> hold(s.settingsLock);
-            if (command == PlayerCommand::Mute) {
-                s.mute = !s.mute;
-                changed = "mute";
-            } else {
-                const double step = command == PlayerCommand::VolumeUp ? kVolumeStep : -kVolumeStep;
-                s.volume = std::clamp(std::round((s.volume + step) * 10) / 10, 0.0, 1.0);
-                changed = "volume";
-            }
-        }
-        SendVolume(s);
-        g_object_notify(G_OBJECT(self), changed);
-        break;
-    }
-    case PlayerCommand::None: break;
-    }
-}
-
-// A pointer position in the picture, or false when it lies outside it.
-bool PicturePoint(SourceState& s, double x, double y, int* px, int* py)
-{
-    std::lock_guard<std::mutex> hold(s.settingsLock);
-    *px = static_cast<int>(std::floor(x));
-    *py = static_cast<int>(std::floor(y));
-    return *px >= 0 && *py >= 0 && *px < GST_VIDEO_INFO_WIDTH(&s.video) && *py < GST_VIDEO_INFO_HEIGHT(&s.video);
-}
-
-bool HandleNavigation(GstKestuSrc* self, GstEvent* event)
-{
-    SourceState& s = *self->state;
-    const char* key = nullptr;
-    gint button = 0;
-    gdouble x = 0, y = 0;
-    GstNavigationCommand navigationCommand;
-    int px, py;
-    switch (gst_navigation_event_get_type(event)) {
-    case GST_NAVIGATION_EVENT_KEY_PRESS:
-        if (gst_navigation_event_parse_key_event(event, &key) && key)
-            ApplyCommand(self, CommandForKey(key));
-        return true;
-    case GST_NAVIGATION_EVENT_COMMAND:
-        if (gst_navigation_event_parse_command(event, &navigationCommand))
-            ApplyCommand(self, CommandForNavigationCommand(navigationCommand));
-        return true;
-    case GST_NAVIGATION_EVENT_MOUSE_BUTTON_PRESS:
-        if (gst_navigation_event_parse_mouse_button_event(event, &button, &x, &y) && button == 1 &&
-            PicturePoint(s, x, y, &px, &py) && s.session.IsOpen())
-            FlashSendMouseClick(s.session.Client(), px, py);
-        return true;
-    case GST_NAVIGATION_EVENT_MOUSE_MOVE:
-        if (gst_navigation_event_parse_mouse_move_event(event, &x, &y) && PicturePoint(s, x, y, &px, &py) && s.session.IsOpen())
-            FlashSendMouseMove(s.session.Client(), px, py);
-        return true;
-    default:
-        return false;
-    }
-}
-
-GstCaps* CurrentCaps(SourceState& s)
-{
-    std::lock_guard<std::mutex> hold(s.settingsLock);
-    return gst_video_info_to_caps(&s.video);
-}
-
-GstVideoInfo CurrentVideo(SourceState& s)
-{
-    std::lock_guard<std::mutex> hold(s.settingsLock);
-    return s.video;
-}
-
-void CopyRows(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int rowBytes, int rows)
-{
-    if (fromStride == toStride && fromStride == rowBytes) {
-        std::memcpy(to, from, static_cast<size_t>(rowBytes) * rows);
-        return;
-    }
-    for (int row = 0; row < rows; ++row)
-        std::memcpy(to + static_cast<size_t>(row) * toStride, from + static_cast<size_t>(row) * fromStride,
-                    static_cast<size_t>(rowBytes));
-}
-
-// When the player told a new play time, the next buffer goes with a
-// segment whose stream time is that play time at the buffer's arrival;
-// running time stays the buffer's timestamp. A pipeline's position (which
-// its sinks answer from the segment) is then the page's play time.
-void TellPlayTime(GstKestuSrc* self, GstClockTime arrival)
-{
-    SourceState& s = *self->state;
-    const int playTime = s.session.Events().PlayTime();
-    if (playTime < 0 || playTime == s.segmentPlayTime || !GST_CLOCK_TIME_IS_VALID(arrival))
-        return;
-    GstSegment segment;
-    gst_segment_init(&segment, GST_FORMAT_TIME);
-    segment.start = arrival;
-    segment.base = arrival;
-    segment.time = static_cast<GstClockTime>(playTime) * GST_SECOND;
-    segment.position = arrival;
-    if (gst_base_src_new_segment(GST_BASE_SRC(self), &segment))
-        s.segmentPlayTime = playTime;
-}
-
-// Copies the picture in the frame buffer into a buffer of the pool, after
-// renegotiating when its size changed. GST_FLOW_CUSTOM_SUCCESS when there
-// is no picture to give.
-GstFlowReturn TakePicture(GstKestuSrc* self, GstClockTime arrival, GstBuffer** out)
-{
-    SourceState& s = *self->state;
-    GstBaseSrc* base = GST_BASE_SRC(self);
-    // The size may change between the look and the lock: then look again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int width = FlashGetWidth(s.session.Client());
-        const int height = FlashGetHeight(s.session.Client());
-        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-            return GST_FLOW_CUSTOM_SUCCESS;
-        GstVideoInfo video = CurrentVideo(s);
-        if (width != GST_VIDEO_INFO_WIDTH(&video) || height != GST_VIDEO_INFO_HEIGHT(&video)) {
-            {
-                std::lock_guard<std::mutex> hold(s.settingsLock);
-                SetVideoSize(&s.video, width, height);
-            }
-            GST_INFO_OBJECT(self, "the picture is now %d x %d", width, height);
-            if (!gst_base_src_negotiate(base))
-                return GST_FLOW_NOT_NEGOTIATED;
-            video = CurrentVideo(s);
-        }
-        GstBuffer* buffer = nullptr;
-        const GstFlowReturn allocated =
-            GST_BASE_SRC_CLASS(parent_class)->alloc(base, 0, static_cast<guint>(GST_VIDEO_INFO_SIZE(&video)), &buffer);
-        if (allocated != GST_FLOW_OK)
-            return allocated;
-        GstVideoFrame frame;
-        if (!gst_video_frame_map(&frame, &video, buffer, GST_MAP_WRITE)) {
-            gst_buffer_unref(buffer);
-            GST_ELEMENT_ERROR(self, RESOURCE, WRITE, ("Could not map a buffer for a picture"), (nullptr));
-            return GST_FLOW_ERROR;
-        }
-        FlashLockImage(s.session.Client());
-        const auto* pixels = static_cast<const uint8_t*>(FlashGetImage(s.session.Client()));
-        const bool same = FlashGetWidth(s.session.Client()) == width && FlashGetHeight(s.session.Client()) == height;
-        if (pixels && same)
-            CopyRows(pixels, FlashGetPitch(s.session.Client()), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), width * 4, height);
-        FlashUnlockImage(s.session.Client());
-        gst_video_frame_unmap(&frame);
-        if (!pixels || !same) {
-            gst_buffer_unref(buffer);
-            if (!pixels)
-                return GST_FLOW_CUSTOM_SUCCESS;
-            continue;
-        }
-        TellPlayTime(self, arrival);
-        GST_BUFFER_PTS(buffer) = arrival;
-        GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
-        GST_BUFFER_DURATION(buffer) = GST_CLOCK_TIME_NONE;
-        *out = buffer;
-        return GST_FLOW_OK;
-    }
-    return GST_FLOW_CUSTOM_SUCCESS;
-}
-
-} // namespace
 
 // GstBaseSrc and GstPushSrc.
 
