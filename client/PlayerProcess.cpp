@@ -50,14 +50,30 @@ bool PlayerProcess::ReapLocked(int options)
     if (result == -1)
         return true; // reaped by another part of the host: how it ended is not known
     int execError = 0;
-    if (execReportFd != -1 && read(execReportFd, &execError, sizeof execError) == sizeof execError) {
+    if (execReportFd != -1 && read(execReportFd, &execError, sizeof execError) == sizeof execError)
         end = {FLASH_PLAYER_NOT_STARTED, execError};
-        Say("the player program could not be started. Reason: %s", std::strerror(execError));
-    } else if (WIFSIGNALED(status)) {
+    else if (WIFSIGNALED(status))
         end = {FLASH_PLAYER_KILLED, WTERMSIG(status)};
-    } else {
+    else
         end = {FLASH_PLAYER_EXITED, WEXITSTATUS(status)};
+    return true;
+}
+
+bool PlayerProcess::Reap(int options)
+{
+    PlayerEndStatus seen;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const bool reapedBefore = pid == -1;
+        if (!ReapLocked(options))
+            return false;
+        if (reapedBefore)
+            return true;
+        seen = end;
     }
+    // Said outside the lock: the host's log function may ask how it ended.
+    if (seen.kind == FLASH_PLAYER_NOT_STARTED)
+        Say("the player program could not be started. Reason: %s", std::strerror(seen.detail));
     return true;
 }
 
@@ -65,11 +81,8 @@ bool PlayerProcess::AwaitEnd(int milliseconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            if (ReapLocked(WNOHANG))
-                return true;
-        }
+        if (Reap(WNOHANG))
+            return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false;
@@ -93,7 +106,6 @@ void PlayerProcess::Stop()
     if (AwaitEnd(kSignalGraceMs))
         return;
     Signal(SIGKILL);
-    std::lock_guard<std::mutex> hold(lock);
-    while (!ReapLocked(0)) {
+    while (!Reap(0)) {
     }
 }

@@ -43,7 +43,10 @@ public:
     void Stop();
 
 private:
-    // Under lock: true when there is no player left to wait for.
+    // Reaps the player with waitpid's options; true when there is no
+    // player left to wait for. Says a program that could not be run.
+    bool Reap(int options);
+    // Under lock: the same, but for the saying.
     bool ReapLocked(int options);
     void Signal(int number);
 

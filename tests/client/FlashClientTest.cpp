@@ -747,6 +747,36 @@ TEST_F(FlashClientTest, TheClientsMessagesGoToTheHostsLogFunctionWhenItSetsOne)
     EXPECT_EQ(output, "Semaphore lock failed. Reason: Invalid argument") << "the default is standard output again";
 }
 
+struct AskingHost {
+    FlashClient* client;
+    std::vector<std::string> heard;
+};
+
+void AskHowItEnded(const char* message, void* data)
+{
+    auto* host = static_cast<AskingHost*>(data);
+    int detail = 0;
+    const FlashPlayerEnd end = FlashGetPlayerEnd(host->client, &detail);
+    host->heard.push_back(Text(message, static_cast<int>(end), detail));
+}
+
+// The log function may ask the client how its player ended while it is
+// told that the program could not be run.
+TEST_F(FlashClientTest, ALogFunctionMayAskHowThePlayerEnded)
+{
+    Folder empty(false);
+    AskingHost host{&client, {}};
+    FlashSetLogFunction(AskHowItEnded, &host);
+    client.SetWorkingPath(empty.Path().c_str());
+    client.SetListener(&listener);
+    ASSERT_EQ(client.Open("x"), 1);
+    EXPECT_TRUE(listener.WaitFor("OnPlaybackEnded"));
+    client.Close();
+    FlashSetLogFunction(nullptr, nullptr);
+    EXPECT_EQ(host.heard, Calls({Text("the player program could not be started. Reason: No such file or directory",
+                                      FLASH_PLAYER_NOT_STARTED, ENOENT)}));
+}
+
 TEST_F(FlashClientTest, AConfigLargerThanThePixelSpaceIsRefused)
 {
     testing::internal::CaptureStdout();
