@@ -129,8 +129,8 @@ OpenFailure FlashClient::Start(int count, const char* const* names, const char* 
     for (int i = 0; i < count; ++i)
         pairs.emplace_back(names[i] ? names[i] : "", values[i] ? values[i] : "");
 
-    // The requested size; every pair goes on to the player unchanged, but
-    // for the client's own, which a host cannot set.
+    // The requested size; every pair goes on to the player unchanged, and a
+    // name the client sets itself fails the open.
     long long width = 640, height = 480; // when the host names none
     for (const auto& pair : pairs) {
         if (IsOwnedParameter(pair.first))
