@@ -6,7 +6,8 @@
 // is exported too.
 //
 // Threads: the host's threads call every public operation; the event thread
-// (one per open client) reads the event pipe and calls the listener. What an
+// (one per open client, EventReader) reads the event pipe and calls the
+// listener. What an
 // Open makes lives in an OpenSession that each call holds while it runs, so
 // a Close from any thread, a listener call included, is safe, and every call
 // on a closed client does nothing.
@@ -29,11 +30,12 @@ public:
     FlashClient(const FlashClient&) = delete;
     FlashClient& operator=(const FlashClient&) = delete;
 
-    // Launch and teardown.
+    // Launch and teardown. Close is the teardown; Cleanup is the same act
+    // under its older name.
     int Open(int count, const char* const* names, const char* const* values);
     int Open(const char* url);
     void Close();
-    void Cleanup();
+    void Cleanup() { Close(); }
 
     // Setters.
     void SetListener(IFlashPlayerListener* listener);
@@ -45,13 +47,15 @@ public:
     void SendKeyStroke(int key);
     void SendMouseClick(int x, int y);
     void SendMouseMove(int x, int y);
-    void SmallStep(bool forward);
-    void BigStep(bool forward);
+    // back true steps backwards.
+    void SmallStep(bool back);
+    void BigStep(bool back);
     void Pause();
     void Play();
     void SetVolume(int volume);
     void ActivateExt(int extension);
-    void OnUserText(const char* text, const char* callback, bool flag);
+    // The text the player asked for with its get-text event.
+    void SendUserText(const char* text, const char* callback, bool flag);
     void SendCommand(const char* line);
 
     // Frame access.
@@ -63,6 +67,7 @@ public:
     int GetPitch() const;
     int GetDepth() const;
 
+    // Always false: the player's state reaches the host through the listener.
     bool IsPaused() const { return false; }
     bool IsDone() const { return false; }
 
@@ -74,6 +79,8 @@ public:
     int GetDestPitch() const { return destPitch; }
     int GetPlaybackCount() const;
     pid_t GetPlayerPid() const;
+    // How the player of the last open ended (FlashGetPlayerEnd).
+    PlayerEndStatus GetPlayerEnd() const;
     std::string GetFrameFilePath() const;
     int GetSemaphoreId() const;
     key_t GetSemaphoreKey() const;
@@ -94,20 +101,10 @@ private:
     // for the teardown should a later step fail.
     OpenFailure Start(int count, const char* const* names, const char* const* values, Session& started);
     void Teardown(const Session& session);
-    bool WaitForPlayerExit(OpenSession& session, int milliseconds);
-    void StopPlayer(OpenSession& session);
     void WriteCommand(OpenSession& session, const std::string& line);
     bool LockFrame(OpenSession& session);
     void ReleaseFrame(OpenSession& session);
     bool WaitForNewImage(OpenSession& session, int timeout);
-
-    // The event thread's.
-    void RunEvents(Session session);
-    int WaitForPlayerEvent(OpenSession& session, int timeout);
-    void ProcessCommand(OpenSession& session, const char* line);
-    static void Wake(OpenSession& session);
-    static void DrainWake(OpenSession& session);
-    static bool WaitForWake(OpenSession& session, int milliseconds);
 
     // Set before Open, used by the next one.
     int destPitch = 2560;
@@ -121,4 +118,6 @@ private:
     // The session whose frame lock the host took with LockImage: its
     // mapping stays until the host unlocks, even across a close.
     Session lockedSession;
+    // How the player of the last closed session ended, until the next open.
+    PlayerEndStatus closedPlayerEnd;
 };

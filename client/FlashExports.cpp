@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The exported C interface: each function checks the handle and
-// forwards to one FlashClient operation.
+// forwards to one FlashClient operation; the extensions follow them.
 
 #include "FlashClient.h"
+
+#include "ClientLog.h"
+#include "PlayerLaunch.h"
 
 #include <new>
 
@@ -20,12 +23,11 @@ int FlashOpen(FlashClient* client, int count, const char** names, const char** v
 {
     if (!client)
         return 0;
-    // Nothing throws across the interface: a launch that runs out of memory
-    // is undone and fails.
+    // Nothing throws across the interface: Open undoes and names its own
+    // failures, this catches what its message could not say.
     try {
         return client->Open(count, names, values);
     } catch (...) {
-        client->Cleanup();
         return 0;
     }
 }
@@ -121,16 +123,16 @@ void FlashSetCallback(FlashClient* client, IFlashPlayerListener* listener)
         client->SetListener(listener);
 }
 
-void FlashSmallStep(FlashClient* client, bool forward)
+void FlashSmallStep(FlashClient* client, bool back)
 {
     if (client)
-        client->SmallStep(forward);
+        client->SmallStep(back);
 }
 
-void FlashBigStep(FlashClient* client, bool forward)
+void FlashBigStep(FlashClient* client, bool back)
 {
     if (client)
-        client->BigStep(forward);
+        client->BigStep(back);
 }
 
 void FlashPause(FlashClient* client)
@@ -170,7 +172,27 @@ void FlashActivateExt(FlashClient* client, int extension)
 void FlashUserText(FlashClient* client, const char* text, const char* callback, bool flag)
 {
     if (client)
-        client->OnUserText(text, callback, flag);
+        client->SendUserText(text, callback, flag);
+}
+
+// Extensions.
+
+FlashPlayerEnd FlashGetPlayerEnd(FlashClient* client, int* detail)
+{
+    const PlayerEndStatus end = client ? client->GetPlayerEnd() : PlayerEndStatus();
+    if (detail)
+        *detail = end.detail;
+    return end.kind;
+}
+
+const char* const* FlashGetOwnedParameterNames(void)
+{
+    return OwnedParameterNames();
+}
+
+void FlashSetLogFunction(FlashLogFunction function, void* data)
+{
+    SetLogFunction(function, data);
 }
 
 } // extern "C"

@@ -8,14 +8,16 @@
 // The step of FlashClient::Open that failed.
 enum class OpenStep {
     None,
-    Parameters, // a count below zero, or names or values missing
+    Parameters, // a count below zero, names or values missing, or a name the client owns (detail)
     FrameSize,  // the requested picture does not fit the frame buffer
     FrameBuffer,
     EventPipe,
     CommandPipe,
+    ExecReportPipe,
     WakePipe,
     Fork,
     EventThread,
+    Memory, // an allocation of any step
 };
 
 // What went wrong in an Open: the step, errno of the call that failed (0

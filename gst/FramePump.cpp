@@ -13,6 +13,13 @@ constexpr int kUpdateMicroseconds = 20000;
 
 } // namespace
 
+void FramePump::Reset()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    frame = ended = false;
+    failure.clear();
+}
+
 void FramePump::Start(FlashClient* client)
 {
     Stop();
@@ -30,9 +37,6 @@ void FramePump::Stop()
     changed.notify_all();
     if (thread.joinable())
         thread.join();
-    std::lock_guard<std::mutex> hold(lock);
-    frame = ended = false;
-    failure.clear();
 }
 
 void FramePump::Run(FlashClient* client)

@@ -14,10 +14,10 @@ class FlashClient;
 // seconds quits), also while a live pipeline is paused and the streaming
 // thread waits; so the pump runs on a thread of its own.
 //
-// Threads: Start and Stop on the element's state-change thread. The pump
-// thread calls FlashUpdate, and so the listener's OnNewFrame, which calls
-// NoteFrame. NoteEnd runs on the client's event thread (or the opening
-// thread), SetFlushing on any thread, Wait on the streaming thread.
+// Threads: Reset, Start and Stop on the element's state-change thread. The
+// pump thread calls FlashUpdate, and so the listener's OnNewFrame, which
+// calls NoteFrame. NoteEnd runs on the client's event thread, SetFlushing
+// on any thread, Wait on the streaming thread.
 class FramePump {
 public:
     enum class Outcome { Frame, Ended, Failed, Flushing };
@@ -27,8 +27,11 @@ public:
     FramePump& operator=(const FramePump&) = delete;
     ~FramePump() { Stop(); }
 
+    // Forgets what the last run noted; before the client opens.
+    void Reset();
+    // Starts the pump thread; what was noted since Reset stays.
     void Start(FlashClient* client);
-    // Ends the pump thread and forgets what it noted.
+    // Ends the pump thread.
     void Stop();
 
     void NoteFrame();

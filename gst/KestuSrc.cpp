@@ -1,46 +1,31 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "KestuSrc.h"
 
-#include "ClientHandles.h"
+#include "ClientMessages.h"
+#include "KestuSrcDebug.h"
 #include "KestuUriHandler.h"
-#include "FramePump.h"
-#include "NavigationCommands.h"
 #include "PlayerDirectory.h"
-#include "PlayerEnd.h"
-#include "PlayerEvents.h"
+#include "SourceControl.h"
+#include "SourcePictures.h"
+#include "SourceState.h"
 #include "StartupParameters.h"
 
 #include "flashclient.h"
 
-#include <gst/video/navigation.h>
-#include <gst/video/video.h>
 #include <gst/audio/streamvolume.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
-GST_DEBUG_CATEGORY_STATIC(kestu_src_debug);
+GST_DEBUG_CATEGORY(kestu_src_debug);
 #define GST_CAT_DEFAULT kestu_src_debug
 
 namespace {
 
-constexpr int kDefaultWidth = 1280;
-constexpr int kDefaultHeight = 720;
-constexpr int kMaxSide = 8192;
-// The frame buffer's pixel space.
-constexpr long long kMaxPictureBytes = 10485760;
 // From a picture's arrival (its timestamp) to its buffer leaving the
 // source: the wake-up and the one copy, with room for a loaded machine.
 constexpr GstClockTime kLatency = 40 * GST_MSECOND;
-// How long the end of the playback waits for a dying player's status.
-constexpr int kExitStatusWaitMs = 300;
-constexpr double kVolumeStep = 0.1;
 
 // The frame buffer's pixel: one native-endian word, blue in the lowest
 // byte, then green and red; the top byte means nothing for the element
@@ -64,42 +49,6 @@ enum {
     PROP_MUTE,
 };
 
-// What one element holds besides its GObject parts.
-struct SourceState {
-    explicit SourceState(GstKestuSrc* self);
-
-    // The properties, under settingsLock.
-    std::mutex settingsLock;
-    std::string location;
-    std::string controlScript;
-    std::string params;
-    std::string playerDirectory;
-    int width = kDefaultWidth;
-    int height = kDefaultHeight;
-    double volume = 1.0;
-    bool mute = false;
-
-    FlashClient* client = nullptr;
-    PlayerEvents events;
-    FramePump pump;
-    PlayerEnd end;
-    std::atomic<bool> open{false};
-    // The thread inside FlashOpen: a failed open tells the listener there,
-    // and start reports it.
-    std::atomic<std::thread::id> openingThread{};
-    // The state-change thread's: a pause this element sent.
-    bool sentPause = false;
-
-    // The picture's size the caps say, under settingsLock (read by caps
-    // queries from any thread, changed on the streaming thread).
-    int videoWidth = kDefaultWidth;
-    int videoHeight = kDefaultHeight;
-    // The negotiated caps' layout; the streaming thread's.
-    GstVideoInfo info;
-    // The play time the last segment carried; the streaming thread's.
-    int segmentPlayTime = -1;
-};
-
 enum { SIGNAL_USER_TEXT, SIGNAL_COUNT };
 guint signals[SIGNAL_COUNT];
 
@@ -117,11 +66,6 @@ bool ScriptFunctionName(const char* name)
 
 } // namespace
 
-struct _GstKestuSrc {
-    GstPushSrc parent;
-    SourceState* state;
-};
-
 #define gst_kestu_src_parent_class parent_class
 G_DEFINE_TYPE_WITH_CODE(GstKestuSrc, gst_kestu_src, GST_TYPE_PUSH_SRC,
                         G_IMPLEMENT_INTERFACE(GST_TYPE_URI_HANDLER, kestu_uri_handler::Init);
@@ -135,242 +79,25 @@ void PostStatus(GstKestuSrc* self, GstStructure* status)
     gst_element_post_message(GST_ELEMENT(self), gst_message_new_element(GST_OBJECT(self), status));
 }
 
-void PlaybackEnded(GstKestuSrc* self, bool started)
+void PlayerFailed(GstKestuSrc* self, const std::string& failure)
 {
     SourceState& s = *self->state;
-    if (!s.open || std::this_thread::get_id() == s.openingThread.load())
-        return;
-    std::string failure = s.end.Failure(kExitStatusWaitMs);
-    if (failure.empty() && !started)
-        failure = "the player ended before its playback started";
-    if (!failure.empty()) {
-        std::string page;
-        {
-            std::lock_guard<std::mutex> hold(s.settingsLock);
-            page = s.location;
-        }
-        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player stopped: %s", failure.c_str()),
-                          ("page %s", page.c_str()));
-    }
-    s.pump.NoteEnd(failure);
-}
-
-SourceState::SourceState(GstKestuSrc* self)
-    : events({[self](GstStructure* status) { PostStatus(self, status); },
-              [self] { self->state->pump.NoteFrame(); },
-              [self](bool started) { PlaybackEnded(self, started); }})
-{
-    gst_video_info_init(&info);
-}
-
-int VolumePercent(const SourceState& s)
-{
-    return s.mute ? 0 : static_cast<int>(std::lround(std::clamp(s.volume, 0.0, 1.0) * 100));
-}
-
-void SendVolume(SourceState& s)
-{
-    int percent;
+    std::string page;
     {
         std::lock_guard<std::mutex> hold(s.settingsLock);
-        percent = VolumePercent(s);
+        page = s.location;
     }
-    if (s.open)
-        FlashSetVolume(s.client, percent);
-}
-
-GstClockTime RunningTimeNow(GstElement* element)
-{
-    GstClock* clock = gst_element_get_clock(element);
-    if (!clock)
-        return GST_CLOCK_TIME_NONE;
-    const GstClockTime now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    const GstClockTime base = gst_element_get_base_time(element);
-    return now > base ? now - base : 0;
-}
-
-void ApplyCommand(GstKestuSrc* self, PlayerCommand command)
-{
-    SourceState& s = *self->state;
-    if (!s.open || command == PlayerCommand::None)
-        return;
-    GST_DEBUG_OBJECT(self, "navigation command %d", static_cast<int>(command));
-    switch (command) {
-    case PlayerCommand::Play: FlashPlay(s.client); break;
-    case PlayerCommand::Pause: FlashPause(s.client); break;
-    case PlayerCommand::PlayOrPause:
-        if (s.events.Paused())
-            FlashPlay(s.client);
-        else
-            FlashPause(s.client);
-        break;
-    // The step functions' flag asks for a step backwards.
-    case PlayerCommand::StepForward: FlashSmallStep(s.client, false); break;
-    case PlayerCommand::StepBack: FlashSmallStep(s.client, true); break;
-    case PlayerCommand::BigStepForward: FlashBigStep(s.client, false); break;
-    case PlayerCommand::BigStepBack: FlashBigStep(s.client, true); break;
-    case PlayerCommand::VolumeUp:
-    case PlayerCommand::VolumeDown:
-    case PlayerCommand::Mute: {
-        const char* changed;
-        {
-            std::lock_guard<std::mutex> hold(s.settingsLock);
-            if (command == PlayerCommand::Mute) {
-                s.mute = !s.mute;
-                changed = "mute";
-            } else {
-                const double step = command == PlayerCommand::VolumeUp ? kVolumeStep : -kVolumeStep;
-                s.volume = std::clamp(std::round((s.volume + step) * 10) / 10, 0.0, 1.0);
-                changed = "volume";
-            }
-        }
-        SendVolume(s);
-        g_object_notify(G_OBJECT(self), changed);
-        break;
-    }
-    case PlayerCommand::None: break;
-    }
-}
-
-// A pointer position in the picture, or false when it lies outside it.
-bool PicturePoint(SourceState& s, double x, double y, int* px, int* py)
-{
-    std::lock_guard<std::mutex> hold(s.settingsLock);
-    *px = static_cast<int>(std::floor(x));
-    *py = static_cast<int>(std::floor(y));
-    return *px >= 0 && *py >= 0 && *px < s.videoWidth && *py < s.videoHeight;
-}
-
-bool HandleNavigation(GstKestuSrc* self, GstEvent* event)
-{
-    SourceState& s = *self->state;
-    const char* key = nullptr;
-    gint button = 0;
-    gdouble x = 0, y = 0;
-    GstNavigationCommand navigationCommand;
-    int px, py;
-    switch (gst_navigation_event_get_type(event)) {
-    case GST_NAVIGATION_EVENT_KEY_PRESS:
-        if (gst_navigation_event_parse_key_event(event, &key) && key)
-            ApplyCommand(self, CommandForKey(key));
-        return true;
-    case GST_NAVIGATION_EVENT_COMMAND:
-        if (gst_navigation_event_parse_command(event, &navigationCommand))
-            ApplyCommand(self, CommandForNavigationCommand(navigationCommand));
-        return true;
-    case GST_NAVIGATION_EVENT_MOUSE_BUTTON_PRESS:
-        if (gst_navigation_event_parse_mouse_button_event(event, &button, &x, &y) && button == 1 &&
-            PicturePoint(s, x, y, &px, &py) && s.open)
-            FlashSendMouseClick(s.client, px, py);
-        return true;
-    case GST_NAVIGATION_EVENT_MOUSE_MOVE:
-        if (gst_navigation_event_parse_mouse_move_event(event, &x, &y) && PicturePoint(s, x, y, &px, &py) && s.open)
-            FlashSendMouseMove(s.client, px, py);
-        return true;
-    default:
-        return false;
-    }
-}
-
-GstCaps* CurrentCaps(SourceState& s)
-{
-    std::lock_guard<std::mutex> hold(s.settingsLock);
-    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, s.videoWidth,
-                               "height", G_TYPE_INT, s.videoHeight, "framerate", GST_TYPE_FRACTION, 0, 1,
-                               "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
-}
-
-void CopyRows(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int rowBytes, int rows)
-{
-    if (fromStride == toStride && fromStride == rowBytes) {
-        std::memcpy(to, from, static_cast<size_t>(rowBytes) * rows);
-        return;
-    }
-    for (int row = 0; row < rows; ++row)
-        std::memcpy(to + static_cast<size_t>(row) * toStride, from + static_cast<size_t>(row) * fromStride,
-                    static_cast<size_t>(rowBytes));
-}
-
-// When the player told a new play time, the next buffer goes with a
-// segment whose stream time is that play time at the buffer's arrival;
-// running time stays the buffer's timestamp. A pipeline's position (which
-// its sinks answer from the segment) is then the page's play time.
-void TellPlayTime(GstKestuSrc* self, GstClockTime arrival)
-{
-    SourceState& s = *self->state;
-    const int playTime = s.events.PlayTime();
-    if (playTime < 0 || playTime == s.segmentPlayTime || !GST_CLOCK_TIME_IS_VALID(arrival))
-        return;
-    GstSegment segment;
-    gst_segment_init(&segment, GST_FORMAT_TIME);
-    segment.start = arrival;
-    segment.base = arrival;
-    segment.time = static_cast<GstClockTime>(playTime) * GST_SECOND;
-    segment.position = arrival;
-    if (gst_base_src_new_segment(GST_BASE_SRC(self), &segment))
-        s.segmentPlayTime = playTime;
-}
-
-// Copies the picture in the frame buffer into a buffer of the pool, after
-// renegotiating when its size changed. GST_FLOW_CUSTOM_SUCCESS when there
-// is no picture to give.
-GstFlowReturn TakePicture(GstKestuSrc* self, GstClockTime arrival, GstBuffer** out)
-{
-    SourceState& s = *self->state;
-    GstBaseSrc* base = GST_BASE_SRC(self);
-    // The size may change between the look and the lock: then look again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int width = FlashGetWidth(s.client);
-        const int height = FlashGetHeight(s.client);
-        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-            return GST_FLOW_CUSTOM_SUCCESS;
-        if (width != GST_VIDEO_INFO_WIDTH(&s.info) || height != GST_VIDEO_INFO_HEIGHT(&s.info)) {
-            {
-                std::lock_guard<std::mutex> hold(s.settingsLock);
-                s.videoWidth = width;
-                s.videoHeight = height;
-            }
-            GST_INFO_OBJECT(self, "the picture is now %d x %d", width, height);
-            if (!gst_base_src_negotiate(base))
-                return GST_FLOW_NOT_NEGOTIATED;
-        }
-        GstBuffer* buffer = nullptr;
-        const GstFlowReturn allocated =
-            GST_BASE_SRC_CLASS(parent_class)->alloc(base, 0, static_cast<guint>(GST_VIDEO_INFO_SIZE(&s.info)), &buffer);
-        if (allocated != GST_FLOW_OK)
-            return allocated;
-        GstVideoFrame frame;
-        if (!gst_video_frame_map(&frame, &s.info, buffer, GST_MAP_WRITE)) {
-            gst_buffer_unref(buffer);
-            GST_ELEMENT_ERROR(self, RESOURCE, WRITE, ("Could not map a buffer for a picture"), (nullptr));
-            return GST_FLOW_ERROR;
-        }
-        FlashLockImage(s.client);
-        const auto* pixels = static_cast<const uint8_t*>(FlashGetImage(s.client));
-        const bool same = FlashGetWidth(s.client) == width && FlashGetHeight(s.client) == height;
-        if (pixels && same)
-            CopyRows(pixels, FlashGetPitch(s.client), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), width * 4, height);
-        FlashUnlockImage(s.client);
-        gst_video_frame_unmap(&frame);
-        if (!pixels || !same) {
-            gst_buffer_unref(buffer);
-            if (!pixels)
-                return GST_FLOW_CUSTOM_SUCCESS;
-            continue;
-        }
-        TellPlayTime(self, arrival);
-        GST_BUFFER_PTS(buffer) = arrival;
-        GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
-        GST_BUFFER_DURATION(buffer) = GST_CLOCK_TIME_NONE;
-        *out = buffer;
-        return GST_FLOW_OK;
-    }
-    return GST_FLOW_CUSTOM_SUCCESS;
+    GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player stopped: %s", failure.c_str()), ("page %s", page.c_str()));
 }
 
 } // namespace
+
+SourceState::SourceState(GstKestuSrc* self)
+    : session({[self](GstStructure* status) { PostStatus(self, status); },
+               [self](const std::string& failure) { PlayerFailed(self, failure); }})
+{
+    SetVideoSize(&video, kDefaultWidth, kDefaultHeight);
+}
 
 // GstBaseSrc and GstPushSrc.
 
@@ -385,11 +112,7 @@ static gboolean gst_kestu_src_start(GstBaseSrc* base)
     try {
         return StartPlayer(self);
     } catch (const std::exception& error) {
-        SourceState& s = *self->state;
-        s.openingThread = std::thread::id();
-        s.pump.Stop();
-        if (s.open.exchange(false))
-            FlashClose(s.client);
+        self->state->session.Close();
         GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The web player cannot be started: %s", error.what()), (nullptr));
         return FALSE;
     }
@@ -404,19 +127,11 @@ static gboolean StartPlayer(GstKestuSrc* self)
         std::lock_guard<std::mutex> hold(s.settingsLock);
         request = {s.location, s.controlScript, s.width, s.height, s.params};
         folder = s.playerDirectory.empty() ? player_directory::Default() : s.playerDirectory;
-        s.videoWidth = s.width;
-        s.videoHeight = s.height;
+        SetVideoSize(&s.video, s.width, s.height);
     }
     if (const char* composite = g_getenv("KESTU_USE_XCOMPOSITE"); composite && composite[0] == '1') {
         GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS, ("kestusrc reads the frame buffer, and KESTU_USE_XCOMPOSITE=1 "
                                                      "asks the player for windows instead: unset it"),
-                          (nullptr));
-        return FALSE;
-    }
-    if (static_cast<long long>(request.width) * request.height * 4 > kMaxPictureBytes) {
-        GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS,
-                          ("A %d x %d view does not fit the frame buffer (at most %lld bytes of pixels)", request.width,
-                           request.height, kMaxPictureBytes),
                           (nullptr));
         return FALSE;
     }
@@ -433,39 +148,17 @@ static gboolean StartPlayer(GstKestuSrc* self)
         return FALSE;
     }
 
-    std::vector<const char*> names, values;
-    for (const auto& pair : pairs) {
-        names.push_back(pair.first.c_str());
-        values.push_back(pair.second.c_str());
-    }
-    s.events.Reset();
-    gst_video_info_init(&s.info);
     s.segmentPlayTime = -1;
     s.sentPause = false;
-    FlashSetCallback(s.client, &s.events);
-    FlashSetWorkingPath(s.client, folder.c_str());
-    int opened;
-    {
-        std::lock_guard<std::mutex> hold(PlayerEnd::OpenLock());
-        const std::set<pid_t> before = PlayerEnd::Children();
-        s.openingThread = std::this_thread::get_id();
-        s.open = true;
-        opened = FlashOpen(s.client, static_cast<int>(names.size()), names.data(), values.data());
-        s.openingThread = std::thread::id();
-        s.open = opened == 1;
-        if (s.open)
-            s.end.Find(before);
-    }
-    if (!s.open) {
+    std::string reason;
+    if (!s.session.Open(pairs, folder, &reason)) {
         GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ,
-                          ("The web player could not be started from %s (the client library says why on the "
-                           "standard output)",
-                           folder.c_str()),
+                          ("The web player could not be started from %s: %s", folder.c_str(),
+                           reason.empty() ? "the client library gave no reason" : reason.c_str()),
                           ("page %s", request.location.c_str()));
         return FALSE;
     }
     GST_INFO_OBJECT(self, "playing %s with the player in %s", request.location.c_str(), folder.c_str());
-    s.pump.Start(s.client);
     bool defaultVolume;
     {
         std::lock_guard<std::mutex> hold(s.settingsLock);
@@ -478,23 +171,19 @@ static gboolean StartPlayer(GstKestuSrc* self)
 
 static gboolean gst_kestu_src_stop(GstBaseSrc* base)
 {
-    SourceState& s = *GST_KESTU_SRC(base)->state;
-    s.pump.Stop();
-    if (s.open.exchange(false))
-        FlashClose(s.client);
-    s.end.Forget();
+    GST_KESTU_SRC(base)->state->session.Close();
     return TRUE;
 }
 
 static gboolean gst_kestu_src_unlock(GstBaseSrc* base)
 {
-    GST_KESTU_SRC(base)->state->pump.SetFlushing(true);
+    GST_KESTU_SRC(base)->state->session.Pump().SetFlushing(true);
     return TRUE;
 }
 
 static gboolean gst_kestu_src_unlock_stop(GstBaseSrc* base)
 {
-    GST_KESTU_SRC(base)->state->pump.SetFlushing(false);
+    GST_KESTU_SRC(base)->state->session.Pump().SetFlushing(false);
     return TRUE;
 }
 
@@ -515,7 +204,8 @@ static gboolean gst_kestu_src_set_caps(GstBaseSrc* base, GstCaps* caps)
     GstVideoInfo info;
     if (!gst_video_info_from_caps(&info, caps))
         return FALSE;
-    s.info = info;
+    std::lock_guard<std::mutex> hold(s.settingsLock);
+    s.video = info;
     return TRUE;
 }
 
@@ -554,15 +244,15 @@ static gboolean gst_kestu_src_query(GstBaseSrc* base, GstQuery* query)
     switch (GST_QUERY_TYPE(query)) {
     case GST_QUERY_POSITION:
         gst_query_parse_position(query, &format, nullptr);
-        if (format == GST_FORMAT_TIME && s.events.PlayTime() >= 0) {
-            gst_query_set_position(query, GST_FORMAT_TIME, s.events.PlayTime() * GST_SECOND);
+        if (format == GST_FORMAT_TIME && s.session.Events().PlayTime() >= 0) {
+            gst_query_set_position(query, GST_FORMAT_TIME, s.session.Events().PlayTime() * GST_SECOND);
             return TRUE;
         }
         return FALSE;
     case GST_QUERY_DURATION:
         gst_query_parse_duration(query, &format, nullptr);
-        if (format == GST_FORMAT_TIME && s.events.Duration() >= 0) {
-            gst_query_set_duration(query, GST_FORMAT_TIME, s.events.Duration() * GST_SECOND);
+        if (format == GST_FORMAT_TIME && s.session.Events().Duration() >= 0) {
+            gst_query_set_duration(query, GST_FORMAT_TIME, s.session.Events().Duration() * GST_SECOND);
             return TRUE;
         }
         return FALSE;
@@ -606,7 +296,7 @@ static GstFlowReturn CreateBuffer(GstKestuSrc* self, GstBuffer** out)
     SourceState& s = *self->state;
     for (;;) {
         std::string failure;
-        switch (s.pump.Wait(&failure)) {
+        switch (s.session.Pump().Wait(&failure)) {
         case FramePump::Outcome::Flushing: return GST_FLOW_FLUSHING;
         case FramePump::Outcome::Ended: return GST_FLOW_EOS;
         case FramePump::Outcome::Failed: return GST_FLOW_ERROR; // posted when it ended
@@ -622,15 +312,15 @@ static GstStateChangeReturn gst_kestu_src_change_state(GstElement* element, GstS
 {
     SourceState& s = *GST_KESTU_SRC(element)->state;
     const GstStateChangeReturn result = GST_ELEMENT_CLASS(parent_class)->change_state(element, transition);
-    if (result == GST_STATE_CHANGE_FAILURE || !s.open)
+    if (result == GST_STATE_CHANGE_FAILURE || !s.session.IsOpen())
         return result;
     // The page starts playing by itself when it is opened: the first
     // PLAYING sends nothing, and a PLAY only undoes a PAUSE sent here.
     if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED) {
-        FlashPause(s.client);
+        FlashPause(s.session.Client());
         s.sentPause = true;
     } else if (transition == GST_STATE_CHANGE_PAUSED_TO_PLAYING && s.sentPause) {
-        FlashPlay(s.client);
+        FlashPlay(s.session.Client());
         s.sentPause = false;
     }
     return result;
@@ -645,10 +335,10 @@ static void gst_kestu_src_user_text(GstKestuSrc* self, const gchar* text, const 
         GST_WARNING_OBJECT(self, "user-text: \"%s\" is not a script function's name", callback ? callback : "");
         return;
     }
-    if (!s.open)
+    if (!s.session.IsOpen())
         return;
     gchar* encoded = g_uri_escape_string(text ? text : "", nullptr, FALSE);
-    FlashUserText(s.client, encoded, callback, flag);
+    FlashUserText(s.session.Client(), encoded, callback, flag);
     g_free(encoded);
 }
 
@@ -708,12 +398,7 @@ static void gst_kestu_src_get_property(GObject* object, guint id, GValue* value,
 static void gst_kestu_src_finalize(GObject* object)
 {
     GstKestuSrc* self = GST_KESTU_SRC(object);
-    SourceState* s = self->state;
-    s->pump.Stop();
-    if (s->open.exchange(false))
-        FlashClose(s->client);
-    client_handles::Give(s->client);
-    delete s;
+    delete self->state;
     self->state = nullptr;
     G_OBJECT_CLASS(parent_class)->finalize(object);
 }
@@ -721,7 +406,6 @@ static void gst_kestu_src_finalize(GObject* object)
 static void gst_kestu_src_init(GstKestuSrc* self)
 {
     self->state = new SourceState(self);
-    self->state->client = client_handles::Take();
     GstBaseSrc* base = GST_BASE_SRC(self);
     gst_base_src_set_live(base, TRUE);
     gst_base_src_set_format(base, GST_FORMAT_TIME);
@@ -737,8 +421,12 @@ static void gst_kestu_src_class_init(GstKestuSrcClass* klass)
     object->set_property = gst_kestu_src_set_property;
     object->get_property = gst_kestu_src_get_property;
     object->finalize = gst_kestu_src_finalize;
+    client_messages::Route();
 
-    const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+    // What the start reads can change only until then; the sound at any time.
+    const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY);
+    const auto playingFlags =
+        static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING);
     g_object_class_install_property(
         object, PROP_LOCATION,
         g_param_spec_string("location", "Location",
@@ -778,9 +466,9 @@ static void gst_kestu_src_class_init(GstKestuSrcClass* klass)
         g_param_spec_double("volume", "Volume",
                             "The page's sound volume, 0 to 1 (the player plays the sound through the system's sound "
                             "server)",
-                            0.0, 1.0, 1.0, static_cast<GParamFlags>(flags | GST_PARAM_CONTROLLABLE)));
-    g_object_class_install_property(object, PROP_MUTE,
-                                    g_param_spec_boolean("mute", "Mute", "Silences the page's sound", FALSE, flags));
+                            0.0, 1.0, 1.0, static_cast<GParamFlags>(playingFlags | GST_PARAM_CONTROLLABLE)));
+    g_object_class_install_property(
+        object, PROP_MUTE, g_param_spec_boolean("mute", "Mute", "Silences the page's sound", FALSE, playingFlags));
 
     signals[SIGNAL_USER_TEXT] = g_signal_new_class_handler(
         "user-text", G_TYPE_FROM_CLASS(klass), static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),

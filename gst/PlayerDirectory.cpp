@@ -31,7 +31,7 @@ bool HasProgram(const std::string& folder)
 
 std::string ProgramName()
 {
-    return "pagehost-" KESTU_GST_ARCH;
+    return KESTU_PLAYER_PROGRAM;
 }
 
 std::string Default()

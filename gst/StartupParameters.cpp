@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "StartupParameters.h"
 
+#include "flashclient.h"
+
 #include <gst/gst.h>
 
 #include <cctype>
@@ -8,15 +10,17 @@
 
 namespace {
 
-// Set from the properties, or by the client for its channel to the player:
-// never taken from params.
-constexpr const char* kReservedNames[] = {"src", "source", "width", "height", "ks-jsactions",
-                                          "sem", "mm",     "ms",    "ipc_name"};
+// Set from the properties: never taken from params, nor are the names the
+// client sets for its channel to the player.
+constexpr const char* kPropertyNames[] = {"src", "source", "width", "height", "ks-jsactions"};
 
 bool Reserved(const std::string& name)
 {
-    for (const char* reserved : kReservedNames)
+    for (const char* reserved : kPropertyNames)
         if (strcasecmp(name.c_str(), reserved) == 0)
+            return true;
+    for (const char* const* owned = FlashGetOwnedParameterNames(); *owned; ++owned)
+        if (strcasecmp(name.c_str(), *owned) == 0)
             return true;
     return false;
 }

@@ -3,20 +3,11 @@
 // exported functions and prints what the player reports.
 #include "PlayRun.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     PlayOptions options;
-    std::string error;
-    if (!options.Parse(argc, argv, &error)) {
-        std::fprintf(stderr, "kestu-play: %s\n\n%s", error.c_str(), kPlayUsage);
-        return kBadUsage;
-    }
-    if (options.help) {
-        std::printf("%s", kPlayUsage);
-        return 0;
-    }
+    if (const int status = ReadCommandLine(argc, argv, "kestu-play", kPlayUsage, &options); status >= 0)
+        return status;
     PlayRun run(std::move(options));
     return run.Execute();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "PlayOptions.h"
 
-#include "ParameterOption.h"
+#include "CommandLine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,13 +40,6 @@ std::string Upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
-}
-
-bool ParseSeconds(const char* text, double* value)
-{
-    char* end = nullptr;
-    *value = std::strtod(text, &end);
-    return *text && *end == '\0' && *value >= 0;
 }
 
 // How many words follow an action's name on the command line.
@@ -98,70 +91,36 @@ bool ParseAction(int argc, char** argv, int* index, double at, TimedAction* acti
 
 bool PlayOptions::Parse(int argc, char** argv, std::string* error)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        auto value = [&]() -> std::string { return argv[++i]; };
-        if (option == "--help" || option == "-h") {
-            help = true;
-        } else if (option == "--json") {
-            json = true;
-        } else if (option == "--no-check") {
-            checkPage = false;
-        } else if (option == "--no-keys") {
-            keys = false;
-        } else if (option == "--verbose") {
-            verbose = true;
-        } else if (!hasValue && option.rfind("--", 0) == 0) {
-            *error = option + " needs a value";
-            return false;
-        } else if (option == "--script") {
-            script = value();
-        } else if (option == "--param") {
-            if (!AddParameterOption(value(), &parameters, error))
-                return false;
-        } else if (option == "--size") {
-            const std::string size = value();
-            if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
-                *error = "--size wants WIDTHxHEIGHT, not " + size;
-                return false;
-            }
-        } else if (option == "--at") {
-            double at = 0;
-            if (!ParseSeconds(argv[++i], &at) || i + 1 >= argc) {
-                *error = "--at wants a time in seconds and an action";
-                return false;
-            }
-            ++i;
-            TimedAction action;
-            if (!ParseAction(argc, argv, &i, at, &action, error))
-                return false;
-            timeline.push_back(action);
-        } else if (option == "--seconds") {
-            if (!ParseSeconds(argv[++i], &seconds)) {
-                *error = "--seconds wants a number of seconds";
-                return false;
-            }
-        } else if (option == "--until") {
-            until = value();
-        } else if (option == "--snapshot") {
-            snapshot = value();
-        } else if (option == "--first-picture") {
-            firstPicture = value();
-        } else if (option == "--frames") {
-            framesFolder = value();
-        } else if (option == "--player-dir") {
-            playerFolder = value();
-        } else if (option.rfind("--", 0) == 0) {
-            *error = "unknown option " + option;
-            return false;
-        } else if (!page.empty()) {
-            *error = "one page at a time: " + page + " and " + option;
-            return false;
-        } else {
-            page = option;
-        }
-    }
+    CommandLine line;
+    line.flags = {{"--json", [this] { json = true; }},
+                  {"--no-check", [this] { checkPage = false; }},
+                  {"--no-keys", [this] { keys = false; }},
+                  {"--verbose", [this] { verbose = true; }}};
+    line.values = {{"--until", CommandLine::Into(&until)},
+                   {"--snapshot", CommandLine::Into(&snapshot)},
+                   {"--first-picture", CommandLine::Into(&firstPicture)},
+                   {"--frames", CommandLine::Into(&framesFolder)},
+                   {"--size", [this](const std::string& size, std::string* why) {
+                        if (std::sscanf(size.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+                            return true;
+                        *why = "--size wants WIDTHxHEIGHT, not " + size;
+                        return false;
+                    }}};
+    line.words = {{"--at", [this](int count, char** words, int* i, std::string* why) {
+                       double at = 0;
+                       if (!ParseSeconds(words[++*i], &at) || *i + 1 >= count) {
+                           *why = "--at wants a time in seconds and an action";
+                           return false;
+                       }
+                       ++*i;
+                       TimedAction action;
+                       if (!ParseAction(count, words, i, at, &action, why))
+                           return false;
+                       timeline.push_back(action);
+                       return true;
+                   }}};
+    if (!line.Parse(argc, argv, this, error))
+        return false;
     std::stable_sort(timeline.begin(), timeline.end(),
                      [](const TimedAction& a, const TimedAction& b) { return a.at < b.at; });
     return true;

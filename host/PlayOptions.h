@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
-#include "PlayerSession.h"
+#include "CommandLine.h"
 #include "RemoteCommand.h"
 
 #include <optional>
@@ -16,26 +16,20 @@ struct TimedAction {
     std::string snapshot;
 };
 
-// kestu-play's command line.
-struct PlayOptions {
-    std::string page;               // empty: the bundled demo
-    std::string script;             // "ks-jsactions"
-    StartupParameters parameters;   // --param NAME=VALUE, in order
+// kestu-play's command line. Times of the timeline and --seconds count from
+// the player's start; without --seconds it plays until the playback ends.
+struct PlayOptions : HostOptions {
     std::vector<TimedAction> timeline;
-    // Times of the timeline and --seconds count from the player's start.
-    double seconds = -1;            // < 0: until the playback ends
     std::string until;              // ends at the first event of this text
     std::string snapshot;           // the last frame, at the end
     std::string firstPicture;       // the first picture of the video, when it comes
     std::string framesFolder;
-    std::string playerFolder;
     int width = 1280;
     int height = 720;
     bool json = false;
     bool checkPage = true;
     bool verbose = false;
     bool keys = true;
-    bool help = false;
 
     // false with error set when the command line is wrong.
     bool Parse(int argc, char** argv, std::string* error);

@@ -31,7 +31,7 @@ bool Exists(const std::string& path)
 
 std::string PlayerProgramName()
 {
-    return "pagehost-" KESTU_HOST_ARCH;
+    return KESTU_PLAYER_PROGRAM;
 }
 
 std::string PlayerFolder(const std::string& chosen)

@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "StaticSite.h"
 
-#include <libsoup/soup.h>
-
-#include <future>
-#include <thread>
+#include "LoopbackServer.h"
 
 struct StaticSite::Impl {
     std::string folder;
     std::string hostName;
-    int port = 0;
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
-    SoupServer* server = nullptr;
-    std::thread thread;
+    LoopbackServer server;
 
-    void Run(std::promise<std::string>& started);
     void Answer(SoupServerMessage* message, const char* path);
 };
 
@@ -38,11 +30,6 @@ const char* ContentType(const std::string& path)
             return entry.type;
     }
     return "application/octet-stream";
-}
-
-void HandleRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data)
-{
-    static_cast<StaticSite::Impl*>(data)->Answer(message, path);
 }
 
 // The file under folder that path names, or "" when it names none or
@@ -103,61 +90,13 @@ void StaticSite::Impl::Answer(SoupServerMessage* message, const char* path)
     g_mapped_file_unref(mapped);
 }
 
-void StaticSite::Impl::Run(std::promise<std::string>& started)
-{
-    g_main_context_push_thread_default(context);
-    server = soup_server_new(nullptr, nullptr);
-    soup_server_add_handler(server, nullptr, HandleRequest, this, nullptr);
-    GError* error = nullptr;
-    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-    const bool listening = soup_server_listen(server, address, static_cast<SoupServerListenOptions>(0), &error);
-    g_object_unref(address);
-    g_object_unref(loopback);
-    if (!listening) {
-        started.set_value(error ? error->message : "cannot listen");
-        g_clear_error(&error);
-        g_object_unref(server);
-        server = nullptr;
-        g_main_context_pop_thread_default(context);
-        return;
-    }
-    GSList* uris = soup_server_get_uris(server);
-    port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : 0;
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    started.set_value(std::string());
-    g_main_loop_run(loop);
-    soup_server_disconnect(server);
-    g_object_unref(server);
-    server = nullptr;
-    g_main_context_pop_thread_default(context);
-}
-
 StaticSite::StaticSite(std::string folder, std::string hostName) : impl(new Impl)
 {
     impl->folder = std::move(folder);
     impl->hostName = std::move(hostName);
 }
 
-StaticSite::~StaticSite()
-{
-    if (impl->thread.joinable()) {
-        // Queued on the server's context, so it also ends a loop that has
-        // not started running yet.
-        g_main_context_invoke(
-            impl->context,
-            [](gpointer loop) {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            },
-            impl->loop);
-        impl->thread.join();
-    }
-    if (impl->loop)
-        g_main_loop_unref(impl->loop);
-    if (impl->context)
-        g_main_context_unref(impl->context);
-}
+StaticSite::~StaticSite() = default;
 
 bool StaticSite::Start(std::string* error)
 {
@@ -165,20 +104,12 @@ bool StaticSite::Start(std::string* error)
         *error = "no folder " + impl->folder;
         return false;
     }
-    impl->context = g_main_context_new();
-    impl->loop = g_main_loop_new(impl->context, FALSE);
-    std::promise<std::string> started;
-    std::future<std::string> result = started.get_future();
-    impl->thread = std::thread([this, &started] { impl->Run(started); });
-    *error = result.get();
-    if (!error->empty()) {
-        impl->thread.join();
-        return false;
-    }
-    return true;
+    return impl->server.Start([](GError**) { return soup_server_new(nullptr, nullptr); }, false,
+                              [this](SoupServerMessage* message, const char* path) { impl->Answer(message, path); },
+                              error);
 }
 
 std::string StaticSite::Url(const std::string& path) const
 {
-    return "http://" + impl->hostName + ":" + std::to_string(impl->port) + path;
+    return "http://" + impl->hostName + ":" + std::to_string(impl->server.Port()) + path;
 }

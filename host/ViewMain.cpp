@@ -8,15 +8,8 @@
 int main(int argc, char** argv)
 {
     ViewOptions options;
-    std::string error;
-    if (!options.Parse(argc, argv, &error)) {
-        std::fprintf(stderr, "kestu-view: %s\n\n%s", error.c_str(), kViewUsage);
-        return kBadUsage;
-    }
-    if (options.help) {
-        std::printf("%s", kViewUsage);
-        return 0;
-    }
+    if (const int status = ReadCommandLine(argc, argv, "kestu-view", kViewUsage, &options); status >= 0)
+        return status;
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "kestu-view: no display (set DISPLAY, or run it under xvfb-run)\n");
         return kPlayerFailed;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "ViewOptions.h"
 
-#include "ParameterOption.h"
-
-#include <cstdlib>
+#include "CommandLine.h"
 
 const char* const kViewUsage =
     "usage: kestu-view [options] [URL | FILE]\n"
@@ -22,45 +20,8 @@ const char* const kViewUsage =
 
 bool ViewOptions::Parse(int argc, char** argv, std::string* error)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--help" || option == "-h") {
-            help = true;
-        } else if (option == "--fullscreen") {
-            fullscreen = true;
-        } else if (option == "--no-overlay") {
-            overlay = false;
-        } else if (!hasValue && option.rfind("--", 0) == 0) {
-            *error = option + " needs a value";
-            return false;
-        } else if (option == "--script") {
-            script = argv[++i];
-        } else if (option == "--param") {
-            if (!AddParameterOption(argv[++i], &parameters, error))
-                return false;
-        } else if (option == "--player-dir") {
-            playerFolder = argv[++i];
-        } else if (option == "--seconds") {
-            char* end = nullptr;
-            seconds = std::strtod(argv[++i], &end);
-            if (*end != '\0' || seconds < 0) {
-                *error = "--seconds wants a number of seconds";
-                return false;
-            }
-        } else if (option == "--screenshot") {
-            screenshot = argv[++i];
-        } else if (option == "--snapshot") {
-            snapshot = argv[++i];
-        } else if (option.rfind("--", 0) == 0) {
-            *error = "unknown option " + option;
-            return false;
-        } else if (!page.empty()) {
-            *error = "one page at a time";
-            return false;
-        } else {
-            page = option;
-        }
-    }
-    return true;
+    CommandLine line;
+    line.flags = {{"--fullscreen", [this] { fullscreen = true; }}, {"--no-overlay", [this] { overlay = false; }}};
+    line.values = {{"--screenshot", CommandLine::Into(&screenshot)}, {"--snapshot", CommandLine::Into(&snapshot)}};
+    return line.Parse(argc, argv, this, error);
 }

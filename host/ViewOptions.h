@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
-#include "PlayerSession.h"
+#include "CommandLine.h"
 
 #include <string>
 
-// kestu-view's command line.
-struct ViewOptions {
-    std::string page;               // empty: the bundled demo
-    std::string script;
-    StartupParameters parameters;
-    std::string playerFolder;
-    double seconds = -1;            // < 0: until closed
+// kestu-view's command line; without --seconds it shows the page until it
+// is closed.
+struct ViewOptions : HostOptions {
     std::string screenshot;         // the window as shown, at the end
     std::string snapshot;           // the last frame received, at the end
     bool fullscreen = false;
     bool overlay = true;
-    bool help = false;
 
     bool Parse(int argc, char** argv, std::string* error);
 };

@@ -36,7 +36,7 @@ constexpr int kPaintRate = 60;
 
 // OnNewFrame runs on the host's thread inside FlashUpdate, OnPlaybackEnded on
 // the client's event thread.
-class FrameListener : public IgnoringListener {
+class FrameListener : public FlashPlayerListenerBase {
 public:
     void OnNewFrame() override { ++frames; }
     void OnPlaybackEnded() override { ended = true; }

@@ -20,7 +20,9 @@
 //     }
 //
 // Every function accepts a null client and then does nothing, returning 0,
-// null or false. Build with `pkg-config --cflags --libs flashclient`.
+// null or false. Build with `pkg-config --cflags --libs flashclient`. A
+// host's listener derives from FlashPlayerListenerBase and overrides what
+// it watches.
 #ifndef FLASHCLIENT_H
 #define FLASHCLIENT_H
 
@@ -57,13 +59,40 @@ public:
     virtual void OnCanSetVolume(bool canSetVolume) = 0;
 };
 
+// A listener that ignores every call: a host derives from it and overrides
+// the calls it watches. Its handlers run on the threads said above.
+class FlashPlayerListenerBase : public IFlashPlayerListener {
+public:
+    void OnPlaybackStarted() override {}
+    void OnPlaybackEnded() override {}
+    void OnNewFrame() override {}
+    void OnPaused() override {}
+    void OnResumed() override {}
+    void OnProgress(int) override {}
+    void OnPlayTime(int) override {}
+    void OnDuration(int) override {}
+    void OnConfigChange(int, int) override {}
+    void OnModeChange(int) override {}
+    void OnNotify(const char*, const char*, int) override {}
+    void OnExtensionOn(int, const char*, const char*) override {}
+    void OnExtensionOff(int) override {}
+    void OnGetText(const char*, const char*) override {}
+    void OnCanPause(bool) override {}
+    void OnCanSkip(bool) override {}
+    void OnCanSetVolume(bool) override {}
+};
+
 // The client handle.
 class FlashClient;
 
 extern "C" {
 
 FLASHCLIENT_API FlashClient* FlashCreate(int destPitch);
-// Starts the player with count name/value pairs; 1 when started, else 0.
+// Starts the player with count name/value pairs; 1 when started, else 0
+// (the client says why, see FlashSetLogFunction). A pair whose name is one
+// the client sets itself (FlashGetOwnedParameterNames) fails the open.
+// Started means forked: a player program that cannot be run is told later,
+// as the end of its playback (FlashGetPlayerEnd says why).
 FLASHCLIENT_API int FlashOpen(FlashClient* client, int count, const char** names, const char** values);
 // Stops the player and removes the shared objects; the client can be opened again.
 FLASHCLIENT_API void FlashClose(FlashClient* client);
@@ -81,6 +110,9 @@ FLASHCLIENT_API int FlashGetWidth(FlashClient* client);
 FLASHCLIENT_API int FlashGetHeight(FlashClient* client);
 FLASHCLIENT_API int FlashGetPitch(FlashClient* client);
 FLASHCLIENT_API int FlashGetDepth(FlashClient* client);
+// The destination pitch and the crop are recorded, for the next open and
+// in the open frame buffer's header; the player acts on neither: rows are
+// always FlashGetPitch bytes and the picture is never cropped.
 FLASHCLIENT_API void FlashSetDestPitch(FlashClient* client, int pitch);
 FLASHCLIENT_API void FlashSetWorkingPath(FlashClient* client, const char* path);
 FLASHCLIENT_API void FlashSendKeyStroke(FlashClient* client, int key);
@@ -88,10 +120,13 @@ FLASHCLIENT_API void FlashSendMouseClick(FlashClient* client, int x, int y);
 FLASHCLIENT_API void FlashSendMouseMove(FlashClient* client, int x, int y);
 FLASHCLIENT_API void FlashSetCrop(FlashClient* client, int left, int top, int right, int bottom);
 FLASHCLIENT_API void FlashSetCallback(FlashClient* client, IFlashPlayerListener* listener);
-FLASHCLIENT_API void FlashSmallStep(FlashClient* client, bool forward);
-FLASHCLIENT_API void FlashBigStep(FlashClient* client, bool forward);
+// back true steps backwards, false forwards.
+FLASHCLIENT_API void FlashSmallStep(FlashClient* client, bool back);
+FLASHCLIENT_API void FlashBigStep(FlashClient* client, bool back);
 FLASHCLIENT_API void FlashPause(FlashClient* client);
 FLASHCLIENT_API void FlashPlay(FlashClient* client);
+// Always false: the player's state reaches the host through the listener
+// (OnPaused, OnResumed, OnPlaybackEnded).
 FLASHCLIENT_API bool FlashIsPaused(FlashClient* client);
 FLASHCLIENT_API bool FlashIsDone(FlashClient* client);
 FLASHCLIENT_API void FlashSetVolume(FlashClient* client, int volume);
@@ -99,6 +134,36 @@ FLASHCLIENT_API void FlashActivateExt(FlashClient* client, int extension);
 // text is already URL-encoded by the host; callback names the script
 // function that asked for it (OnGetText).
 FLASHCLIENT_API void FlashUserText(FlashClient* client, const char* text, const char* callback, bool flag);
+
+// Extensions of this library, beside the 27 functions above (same soname).
+
+// How the player of the client's last open ended. The client reaps its
+// player when the event pipe ends (before the listener hears
+// OnPlaybackEnded) and when it is closed, and keeps what it saw until the
+// next open.
+enum FlashPlayerEnd {
+    FLASH_PLAYER_NOT_ENDED = 0,   // running, not reaped by the client, or never started
+    FLASH_PLAYER_EXITED = 1,      // *detail: its exit status
+    FLASH_PLAYER_KILLED = 2,      // *detail: the signal's number
+    FLASH_PLAYER_NOT_STARTED = 3, // the program could not be run; *detail: errno of the exec
+};
+// detail may be null.
+FLASHCLIENT_API FlashPlayerEnd FlashGetPlayerEnd(FlashClient* client, int* detail);
+
+// The start-up parameter names the client sets itself, for its channel to
+// the player ("sem", "mm", "ms", "ipc_name"): a null-terminated list.
+// FlashOpen refuses a pair with one of these names, in any case.
+FLASHCLIENT_API const char* const* FlashGetOwnedParameterNames(void);
+
+// Receives each of the client's own messages (a failed open and why, a
+// frame lock that failed): one text without a line feed, on the thread the
+// message arises on; data is the host's. The messages of the player and of
+// the frame-signal queue go to standard error, not here.
+typedef void (*FlashLogFunction)(const char* message, void* data);
+// For the whole process. Null restores the default, which prints each
+// message to standard output without a line feed. A message under way may
+// still reach the previous function.
+FLASHCLIENT_API void FlashSetLogFunction(FlashLogFunction function, void* data);
 
 } // extern "C"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The exported C interface: the 27 functions under their plain
-// names, each safe with a null handle.
+// The exported C interface: the 27 functions and the extensions under their
+// plain names, each safe with a null handle.
 
 #include "flashclient.h"
 
@@ -20,12 +20,15 @@ const char* const kExportedNames[] = {
     "FlashActivateExt",  "FlashUserText",
 };
 static_assert(sizeof kExportedNames / sizeof kExportedNames[0] == 27, "27 functions");
+const char* const kExtensionNames[] = {"FlashGetPlayerEnd", "FlashGetOwnedParameterNames", "FlashSetLogFunction"};
 
 TEST(Exports, TheTwentySevenNamesResolveUnmangledFromTheBuiltLibrary)
 {
     void* library = dlopen(KESTU_FLASHCLIENT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kExportedNames)
+        EXPECT_NE(dlsym(library, name), nullptr) << name;
+    for (const char* name : kExtensionNames)
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     // The library also exports the client class and the channel's classes and
     // debug data under their own names.
@@ -66,6 +69,9 @@ TEST(Exports, EveryFunctionAcceptsANullHandle)
     FlashSetVolume(none, 50);
     FlashActivateExt(none, 1);
     FlashUserText(none, "a", "b", true);
+    int detail = -1;
+    EXPECT_EQ(FlashGetPlayerEnd(none, &detail), FLASH_PLAYER_NOT_ENDED);
+    EXPECT_EQ(detail, 0);
     // FlashCreate takes no handle; what it makes is usable at once.
     FlashClient* created = FlashCreate(0);
     ASSERT_NE(created, nullptr);

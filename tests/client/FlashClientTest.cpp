@@ -82,6 +82,16 @@ private:
 // configuration change arrives.
 class Listener : public RecordingListener {
 public:
+    // How the player ended, as the client says when it tells the end.
+    void OnPlaybackEnded() override
+    {
+        if (client) {
+            int detail = 0;
+            const FlashPlayerEnd kind = FlashGetPlayerEnd(client, &detail);
+            endAtEnded = Text(static_cast<int>(kind), detail);
+        }
+        RecordingListener::OnPlaybackEnded();
+    }
     void OnConfigChange(int width, int height) override
     {
         if (client) {
@@ -93,6 +103,7 @@ public:
 
     FlashClient* client = nullptr;
     std::string headerAtConfig;
+    std::string endAtEnded;
 };
 
 std::vector<std::string> Calls(std::initializer_list<std::string> calls)
@@ -277,6 +288,9 @@ TEST_F(FlashClientTest, AMissingPlayerWritesTheExecFailureLineIntoTheEventPipe)
         line.append(bytes, static_cast<size_t>(count));
     }
     EXPECT_EQ(line, std::string("*********EXEC (./") + standin::kProgramName + ") FAILED! <No such file or directory>\n");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 127) << "a program that did not run is no clean exit";
     client.Close();
     EXPECT_TRUE(standin::ProcessGone(pid));
 }
@@ -641,14 +655,126 @@ TEST_F(FlashClientTest, APlayerThatEndsBeforeStartingAPlaybackEndsItsHostsWait)
     EXPECT_EQ(listener.Lines(), Calls({"OnPaused", "OnPlaybackEnded"}));
 }
 
-TEST_F(FlashClientTest, APlayerProgramThatDoesNotRunEndsItsHostsWait)
+TEST_F(FlashClientTest, APlayerProgramThatDoesNotRunEndsItsHostsWaitAndSaysWhy)
 {
     Folder empty(false);
+    client.SetWorkingPath(empty.Path().c_str());
+    client.SetListener(&listener);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(client.Open("x"), 1);
+    EXPECT_TRUE(listener.WaitFor("OnPlaybackEnded"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "the player program could not be started. Reason: No such file or directory");
+    EXPECT_EQ(listener.endAtEnded, Text(FLASH_PLAYER_NOT_STARTED, ENOENT));
+    client.Close();
+}
+
+struct EndCase {
+    const char* name;
+    const char* script;
+    bool kill;
+    FlashPlayerEnd kind;
+    int detail;
+};
+
+// The end the listener hears comes after the client reaped the player, and
+// what it saw stays after the close, until the next open.
+TEST_F(FlashClientTest, HowThePlayerEndedIsKeptWhenItIsReaped)
+{
+    const EndCase cases[] = {
+        {"exits with a failure status", "say START PLAYBACK\nexit 3\n", false, FLASH_PLAYER_EXITED, 3},
+        {"exits at once", "exit 1\n", false, FLASH_PLAYER_EXITED, 1},
+        {"exits cleanly", "say START PLAYBACK\nexit 0\n", false, FLASH_PLAYER_EXITED, 0},
+        {"is killed", "say START PLAYBACK\nmark started\n", true, FLASH_PLAYER_KILLED, SIGKILL},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listener heard;
+        heard.client = &client;
+        folder.Script(c.script);
+        client.SetWorkingPath(folder.Path().c_str());
+        client.SetListener(&heard);
+        ASSERT_EQ(client.Open("x"), 1);
+        int detail = -1;
+        EXPECT_EQ(FlashGetPlayerEnd(&client, &detail), FLASH_PLAYER_NOT_ENDED);
+        if (c.kill) {
+            ASSERT_TRUE(folder.WaitForMark("started"));
+            ASSERT_EQ(kill(client.GetPlayerPid(), SIGKILL), 0);
+        }
+        ASSERT_TRUE(heard.WaitFor("OnPlaybackEnded"));
+        EXPECT_EQ(heard.endAtEnded, Text(static_cast<int>(c.kind), c.detail));
+        client.Close();
+        EXPECT_EQ(FlashGetPlayerEnd(&client, &detail), c.kind);
+        EXPECT_EQ(detail, c.detail);
+    }
+}
+
+TEST_F(FlashClientTest, ANameTheClientSetsItselfIsRefusedFromTheHost)
+{
+    std::vector<std::string> owned;
+    for (const char* const* name = FlashGetOwnedParameterNames(); *name; ++name)
+        owned.push_back(*name);
+    EXPECT_EQ(owned, Calls({"sem", "mm", "ms", "ipc_name"}));
+    for (const char* name : {"sem", "MM", "ms", "Ipc_Name"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        const int opened = OpenWith("", {{"src", "x"}, {name, "1"}});
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(output, std::string("start-up parameter \"") + name + "\" is set by the client, not by its host");
+        EXPECT_FALSE(folder.HasRecord("argv")) << "no player was started";
+    }
+    EXPECT_EQ(listener.Lines(), Calls({"OnPlaybackEnded", "OnPlaybackEnded", "OnPlaybackEnded", "OnPlaybackEnded"}));
+}
+
+void KeepMessage(const char* message, void* data)
+{
+    static_cast<std::vector<std::string>*>(data)->push_back(message);
+}
+
+TEST_F(FlashClientTest, TheClientsMessagesGoToTheHostsLogFunctionWhenItSetsOne)
+{
+    std::vector<std::string> messages;
+    FlashSetLogFunction(KeepMessage, &messages);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(OpenWith("", {{"width", "4000"}, {"height", "4000"}}), 0);
+    client.Close();
+    FlashSetLogFunction(nullptr, nullptr);
+    client.Close();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(messages, Calls({"frame size 4000x4000 does not fit the frame buffer",
+                               "Semaphore lock failed. Reason: Invalid argument"}));
+    EXPECT_EQ(output, "Semaphore lock failed. Reason: Invalid argument") << "the default is standard output again";
+}
+
+struct AskingHost {
+    FlashClient* client;
+    std::vector<std::string> heard;
+};
+
+void AskHowItEnded(const char* message, void* data)
+{
+    auto* host = static_cast<AskingHost*>(data);
+    int detail = 0;
+    const FlashPlayerEnd end = FlashGetPlayerEnd(host->client, &detail);
+    host->heard.push_back(Text(message, static_cast<int>(end), detail));
+}
+
+// The log function may ask the client how its player ended while it is
+// told that the program could not be run.
+TEST_F(FlashClientTest, ALogFunctionMayAskHowThePlayerEnded)
+{
+    Folder empty(false);
+    AskingHost host{&client, {}};
+    FlashSetLogFunction(AskHowItEnded, &host);
     client.SetWorkingPath(empty.Path().c_str());
     client.SetListener(&listener);
     ASSERT_EQ(client.Open("x"), 1);
     EXPECT_TRUE(listener.WaitFor("OnPlaybackEnded"));
     client.Close();
+    FlashSetLogFunction(nullptr, nullptr);
+    EXPECT_EQ(host.heard, Calls({Text("the player program could not be started. Reason: No such file or directory",
+                                      FLASH_PLAYER_NOT_STARTED, ENOENT)}));
 }
 
 TEST_F(FlashClientTest, AConfigLargerThanThePixelSpaceIsRefused)

@@ -4,12 +4,17 @@
 
 #include "FlashClient.h"
 
+#include "StandinHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,29 @@
 #if __has_feature(address_sanitizer)
 #define KESTU_SANITIZED 1
 #endif
+#endif
+
+#ifndef KESTU_SANITIZED
+// The allocations of this test program, so that one of them can fail: the
+// allocation of the calling thread that brings failAllocationIn to 0 throws.
+thread_local long failAllocationIn = 0;
+
+void* operator new(std::size_t size)
+{
+    if (failAllocationIn > 0 && --failAllocationIn == 0)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 #endif
 
 namespace {
@@ -70,6 +98,47 @@ TEST(OpenSteps, APipeThatCannotBeMadeIsNamedAndTheFrameBufferAndQueueGo)
     EXPECT_FALSE(client.IsOpen());
     EXPECT_EQ(client.GetSemaphoreId(), -1);
     EXPECT_EQ(OpenDescriptors().size(), before) << "the frame file and the queue are closed";
+}
+
+// Each allocation of an open in turn fails, until the open succeeds: every
+// failure is named as what it is, and leaves no descriptor, no child and
+// no queue behind.
+TEST(OpenSteps, AnAllocationThatFailsIsNamedAndWhatTheOpenMadeGoes)
+{
+#ifdef KESTU_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime keeps the allocation functions";
+#else
+    standin::Folder folder;
+    FlashClient* client = FlashCreate(0);
+    FlashSetWorkingPath(client, folder.Path().c_str());
+    const size_t before = OpenDescriptors().size();
+    const std::string queuePrefix = "-" + std::to_string(getpid()) + "-";
+    const char* names[] = {"src"};
+    const char* values[] = {"http://127.0.0.1:1/"};
+    int opened = 0;
+    for (long failing = 1; !opened && failing < 100000; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing));
+        testing::internal::CaptureStdout();
+        failAllocationIn = failing;
+        opened = FlashOpen(client, 1, names, values);
+        failAllocationIn = 0;
+        const std::string output = testing::internal::GetCapturedStdout();
+        if (opened)
+            break;
+        EXPECT_EQ(output, "failed to allocate memory. Reason: Cannot allocate memory");
+        EXPECT_EQ(OpenDescriptors().size(), before);
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "no child is left";
+        DIR* queues = opendir("/dev/mqueue");
+        while (const dirent* entry = queues ? readdir(queues) : nullptr)
+            EXPECT_EQ(std::string(entry->d_name).find(queuePrefix), std::string::npos) << entry->d_name;
+        if (queues)
+            closedir(queues);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(opened, 1);
+    FlashClose(client);
+#endif
 }
 
 } // namespace

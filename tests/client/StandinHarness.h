@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <functional>
@@ -32,7 +33,7 @@ namespace standin {
 
 // The names the client of this build starts.
 constexpr bool k64 = sizeof(void*) == 8;
-constexpr const char* kProgramName = k64 ? "pagehost-x86_64-linux" : "pagehost-i486-linux";
+constexpr const char* kProgramName = KESTU_PLAYER_PROGRAM;
 constexpr const char* kPreloadName = k64 ? "drawhook-x86_64-linux.so" : "drawhook-i486-linux.so";
 constexpr const char* kEngineDir = k64 ? "xulrunner-x86_64-linux/bin" : "xulrunner-i486-linux/bin";
 constexpr const char* kLayoutName = k64 ? "64" : "32";
@@ -124,6 +125,17 @@ public:
     }
 
     const std::string& Path() const { return path; }
+
+    // Forgets what earlier players recorded, before another starts.
+    void ClearRecords() const
+    {
+        if (DIR* folder = opendir(records.c_str())) {
+            while (const dirent* entry = readdir(folder))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    unlink((records + "/" + entry->d_name).c_str());
+            closedir(folder);
+        }
+    }
 
     // Writes the stand-in's script and points the environment (which the
     // client passes on to the player it starts next) at this folder.

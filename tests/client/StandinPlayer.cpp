@@ -46,7 +46,7 @@
 //   onint exit|ignore on SIGINT (default exit)
 //   closeout          close standard output (the client sees end of file)
 //   mark NAME         create mark-NAME
-//   exit CODE         end now
+//   exit CODE         end now with exit status CODE
 
 #include "SharedFrameBuffer.h"
 #include "IpcEvent.h"
@@ -126,10 +126,10 @@ void AppendRecord(const std::string& name, const char* bytes, size_t length)
     close(fd);
 }
 
-[[noreturn]] void End(const char* why)
+[[noreturn]] void End(const char* why, int status = 0)
 {
     Record("exit", why);
-    _exit(0);
+    _exit(status);
 }
 
 void Output(const std::string& bytes)
@@ -339,7 +339,9 @@ void RunStep(const std::string& line)
     } else if (step == "mark") {
         Mark(rest);
     } else if (step == "exit") {
-        End("script");
+        int status = 0;
+        words >> status;
+        End("script", status);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gst/video/navigation.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -60,81 +61,56 @@ protected:
 // One step of a case: a state change, a navigation event sent from the
 // sink, a property set, or a wait for a status event of the player.
 struct Step {
-    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus, UserText } kind = State;
-    GstState state = GST_STATE_NULL;
+    enum Kind { State, Key, Command, Click, Move, Volume, Mute, WaitStatus, UserText };
+    Step(Kind kind, GstState state, std::string text = "", std::string name = "", double x = 0, double y = 0,
+         int button = 1)
+        : kind(kind), state(state), text(std::move(text)), name(std::move(name)), x(x), y(y), button(button)
+    {
+    }
+    Kind kind;
+    GstState state;
     std::string text;
     std::string name;
-    double x = 0, y = 0;
-    int button = 1;
+    double x, y;
+    int button;
 };
 
 Step ToState(GstState state)
 {
-    Step step;
-    step.kind = Step::State;
-    step.state = state;
-    return step;
+    return {Step::State, state};
 }
 Step Key(const std::string& key)
 {
-    Step step;
-    step.kind = Step::Key;
-    step.text = key;
-    return step;
+    return {Step::Key, GST_STATE_NULL, key};
 }
 Step NavCommand(GstNavigationCommand command)
 {
-    Step step;
-    step.kind = Step::Command;
-    step.button = command;
-    return step;
+    return {Step::Command, GST_STATE_NULL, "", "", 0, 0, command};
 }
 Step Click(double x, double y, int button = 1)
 {
-    Step step;
-    step.kind = Step::Click;
-    step.x = x;
-    step.y = y;
-    step.button = button;
-    return step;
+    return {Step::Click, GST_STATE_NULL, "", "", x, y, button};
 }
 Step Move(double x, double y)
 {
-    Step step;
-    step.kind = Step::Move;
-    step.x = x;
-    step.y = y;
-    return step;
+    return {Step::Move, GST_STATE_NULL, "", "", x, y};
 }
 Step SetVolume(double volume)
 {
-    Step step;
-    step.kind = Step::Volume;
-    step.x = volume;
-    return step;
+    return {Step::Volume, GST_STATE_NULL, "", "", volume};
 }
 Step SetMute(bool mute)
 {
-    Step step;
-    step.kind = Step::Mute;
-    step.button = mute;
-    return step;
+    return {Step::Mute, GST_STATE_NULL, "", "", 0, 0, mute};
 }
 // The application's answer to a get-text status.
 Step UserText(const std::string& text, const std::string& callback)
 {
-    Step step;
-    step.kind = Step::UserText;
-    step.text = text;
-    step.name = callback;
-    return step;
+    return {Step::UserText, GST_STATE_NULL, text, callback};
 }
 Step WaitStatus(const std::string& event)
 {
-    Step step;
-    step.kind = Step::WaitStatus;
-    step.text = event;
-    return step;
+    return {Step::WaitStatus, GST_STATE_NULL, event};
 }
 
 struct CommandCase {
@@ -434,12 +410,18 @@ struct DeathCase {
     // Kill the stand-in once it gave its first frame.
     bool kill;
     const char* reason;
+    // The player's program is a file that cannot be run.
+    bool unrunnable = false;
+    int rounds = 1;
 };
 
 const DeathCase kDeathCases[] = {
     {"killed while playing", "say START PLAYBACK\nframe 40\n", true, "killed by signal 9"},
-    {"failing before its playback started", "frame 40\nsleep 100\nexit 1\n", false,
+    {"failing before its playback started", "frame 40\nsleep 100\nexit 1\n", false, "exited with status 1"},
+    {"exiting at once", "exit 1\n", false, "exited with status 1", false, 5},
+    {"ending cleanly before its playback started", "frame 40\nsleep 100\nexit 0\n", false,
      "ended before its playback started"},
+    {"a program that cannot be run", "", false, "the player program could not be started: Exec format error", true, 5},
 };
 
 void PrintTo(const DeathCase& c, std::ostream* out)
@@ -453,28 +435,45 @@ TEST_P(PlayerDeaths, AreAnErrorWithTheReasonAndLeaveNothingBehind)
 {
     const DeathCase& c = GetParam();
     folder.Script(c.script);
-    const int testThreads = gst_harness::ThreadsNamed(gst_harness::kTestThreadName);
-    Pipeline pipeline(Launch());
-    ASSERT_TRUE(pipeline.Made());
-    ASSERT_NE(pipeline.SetState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-    const pid_t player = folder.Pid();
-    const Channel channel = ChannelOf(folder);
-    if (c.kill) {
-        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(pipeline.Element("sink")), 20 * GST_SECOND);
-        ASSERT_NE(sample, nullptr);
-        gst_sample_unref(sample);
-        ASSERT_EQ(kill(player, SIGKILL), 0);
+    if (c.unrunnable) {
+        const std::string program = folder.Path() + "/" + standin::kProgramName;
+        ASSERT_EQ(unlink(program.c_str()), 0);
+        std::ofstream(program) << "not a program\n";
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     }
-    // The error comes first; the end-of-stream GStreamer's source sends
-    // after any error may follow it.
-    GstMessage* first =
-        pipeline.WaitFor(static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS), kPatience);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(GST_MESSAGE_TYPE(first), GST_MESSAGE_ERROR);
-    const std::string error = pipeline.FirstError(0ms);
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    ASSERT_EQ(pipeline.SetState(GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
-    ExpectNothingLeft(folder, player, channel, testThreads);
+    const int testThreads = gst_harness::ThreadsNamed(gst_harness::kTestThreadName);
+    // A player gone at once may end before the element is ready for it:
+    // such a case is played several times.
+    for (int round = 0; round < c.rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        folder.ClearRecords();
+        // The sink neither waits for a first picture nor holds the end until
+        // its pictures are taken, so that a player gone at once leaves the
+        // stream's end to the source.
+        Pipeline pipeline("kestusrc name=src width=320 height=180 player-directory=" + folder.Path() +
+                          " location=http://127.0.0.1:9/ ! appsink name=sink sync=false async=false wait-on-eos=false");
+        ASSERT_TRUE(pipeline.Made());
+        ASSERT_NE(pipeline.SetState(GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+        const pid_t player = c.unrunnable ? 0 : folder.Pid();
+        const Channel channel = c.unrunnable ? Channel() : ChannelOf(folder);
+        if (c.kill) {
+            GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(pipeline.Element("sink")), 20 * GST_SECOND);
+            ASSERT_NE(sample, nullptr);
+            gst_sample_unref(sample);
+            ASSERT_EQ(kill(player, SIGKILL), 0);
+        }
+        // The error comes first, then the end of the stream.
+        GstMessage* first =
+            pipeline.WaitFor(static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS), kPatience);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(GST_MESSAGE_TYPE(first), GST_MESSAGE_ERROR);
+        const std::string error = pipeline.FirstError(0ms);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        ASSERT_NE(pipeline.WaitFor(GST_MESSAGE_EOS, kPatience), nullptr) << "the stream ends after the error";
+        ASSERT_EQ(pipeline.SetState(GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+        if (!c.unrunnable)
+            ExpectNothingLeft(folder, player, channel, testThreads);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, PlayerDeaths, ::testing::ValuesIn(kDeathCases),

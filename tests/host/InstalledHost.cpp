@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// A host built only from the installed header, `pkg-config flashclient` and
-// the tests' IgnoringListener.h (which needs nothing but that header): it
-// starts the installed player from the installed run directory and waits for
-// it to say it started.
+// A host built only from the installed header and `pkg-config flashclient`:
+// it starts the installed player from the installed run directory and waits
+// for it to say it started.
 //   installed-host RUN-DIRECTORY
 #include <flashclient.h>
-
-#include "IgnoringListener.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +12,7 @@
 
 namespace {
 
-class StartListener : public IgnoringListener {
+class StartListener : public FlashPlayerListenerBase {
 public:
     // Set on the client's event thread, read by main.
     std::atomic<bool> started{false};

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "PlayOptions.h"
+#include "ViewOptions.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-bool Parse(std::vector<std::string> words, PlayOptions* options, std::string* error)
+template <class Options>
+bool Parse(std::vector<std::string> words, Options* options, std::string* error)
 {
-    words.insert(words.begin(), "kestu-play");
+    words.insert(words.begin(), "kestu-host");
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(&word[0]);
@@ -66,6 +68,32 @@ TEST(PlayOptions, RefusesAWrongCommandLine)
         std::string error;
         EXPECT_FALSE(Parse(words, &options, &error)) << words[0];
         EXPECT_FALSE(error.empty()) << words[0];
+    }
+}
+
+// kestu-view reads the options every host program takes as kestu-play
+// does, and its own.
+TEST(ViewOptions, TakesTheSharedOptionsAndItsOwn)
+{
+    ViewOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--fullscreen", "--param", "ks-lang=en", "--seconds", "3", "--no-overlay", "--snapshot",
+                       "/tmp/s.png", "--script", "s.js", "--player-dir", "/p", "page.html"},
+                      &options, &error))
+        << error;
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_FALSE(options.overlay);
+    ASSERT_EQ(options.parameters.size(), 1u);
+    EXPECT_EQ(options.parameters[0].second, "en");
+    EXPECT_DOUBLE_EQ(options.seconds, 3);
+    EXPECT_EQ(options.snapshot, "/tmp/s.png");
+    EXPECT_EQ(options.script, "s.js");
+    EXPECT_EQ(options.playerFolder, "/p");
+    EXPECT_EQ(options.page, "page.html");
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{"--json"}, {"--seconds", "x"}, {"a", "b"}, {"--screenshot"}}) {
+        ViewOptions refused;
+        EXPECT_FALSE(Parse(wrong, &refused, &error)) << wrong[0];
     }
 }
 

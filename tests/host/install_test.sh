@@ -36,7 +36,7 @@ expect "$prefix/share/kestu/demo/feature.webm"
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 export PKG_CONFIG_LIBDIR="$prefix/$libdir/pkgconfig"
 # shellcheck disable=SC2046
-"$cxx" -o "$prefix/installed-host" -I "$here/../support" "$here/InstalledHost.cpp" $("$pkgconfig" --cflags --libs flashclient)
+"$cxx" -o "$prefix/installed-host" "$here/InstalledHost.cpp" $("$pkgconfig" --cflags --libs flashclient)
 LD_LIBRARY_PATH="$prefix/$libdir" "$prefix/installed-host" "$run"
 
 # The installed kestu-play finds the installed player and demo by itself.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
-#include "IgnoringListener.h"
 #include "RecordingListenerOf.h"
 #include "flashclient.h"
 

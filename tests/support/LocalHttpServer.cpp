@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "LocalHttpServer.h"
 
-#include <libsoup/soup.h>
+#include "LoopbackServer.h"
 
-#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
 struct LocalHttpServer::Impl {
     bool https = false;
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
-    SoupServer* server = nullptr;
-    int port = 0;
-    std::thread thread;
 
     mutable std::mutex lock;
     std::map<std::string, Response> routes;
@@ -26,20 +19,15 @@ struct LocalHttpServer::Impl {
     std::string expectedProxyAuthorization;
     std::vector<Request> requests;
 
-    void Run(std::promise<std::string>& started);
     // On the server's thread.
     void Take(SoupServerMessage* message, const char* path);
     void Answer(SoupServerMessage* message, const std::string& path);
-    // Runs work on the server's thread and waits until it has run.
-    void RunThere(std::function<void()> work);
+
+    // Last, so that it stops serving before the routes go.
+    LoopbackServer server;
 };
 
 namespace {
-
-void HandleRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data)
-{
-    static_cast<LocalHttpServer::Impl*>(data)->Take(message, path);
-}
 
 SoupServer* NewServer(bool https, GError** error)
 {
@@ -127,68 +115,17 @@ void LocalHttpServer::Impl::Answer(SoupServerMessage* message, const std::string
     Respond(message, route->second.status, route->second.contentType, route->second.body);
 }
 
-void LocalHttpServer::Impl::Run(std::promise<std::string>& started)
-{
-    g_main_context_push_thread_default(context);
-    GError* error = nullptr;
-    server = NewServer(https, &error);
-    const SoupServerListenOptions options = static_cast<SoupServerListenOptions>(
-        SOUP_SERVER_LISTEN_IPV4_ONLY | (https ? SOUP_SERVER_LISTEN_HTTPS : 0));
-    if (!server || !soup_server_listen_local(server, 0, options, &error)) {
-        started.set_value(error ? error->message : "cannot start server");
-        g_clear_error(&error);
-        g_main_context_pop_thread_default(context);
-        return;
-    }
-    soup_server_add_handler(server, nullptr, HandleRequest, this, nullptr);
-    GSList* uris = soup_server_get_uris(server);
-    port = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    started.set_value("");
-    g_main_loop_run(loop);
-    soup_server_disconnect(server);
-    g_object_unref(server);
-    g_main_context_pop_thread_default(context);
-}
-
-void LocalHttpServer::Impl::RunThere(std::function<void()> work)
-{
-    std::promise<void> done;
-    std::pair<std::function<void()>*, std::promise<void>*> errand{&work, &done};
-    g_main_context_invoke(
-        context,
-        [](gpointer data) -> gboolean {
-            auto* errand = static_cast<std::pair<std::function<void()>*, std::promise<void>*>*>(data);
-            (*errand->first)();
-            errand->second->set_value();
-            return G_SOURCE_REMOVE;
-        },
-        &errand);
-    done.get_future().wait();
-}
-
 LocalHttpServer::LocalHttpServer(bool https) : impl(new Impl)
 {
     impl->https = https;
-    impl->context = g_main_context_new();
-    impl->loop = g_main_loop_new(impl->context, FALSE);
-    std::promise<std::string> started;
-    std::future<std::string> result = started.get_future();
-    impl->thread = std::thread([this, &started] { impl->Run(started); });
-    const std::string error = result.get();
-    if (!error.empty()) {
-        impl->thread.join();
+    std::string error;
+    if (!impl->server.Start([https](GError** why) { return NewServer(https, why); }, https,
+                            [this](SoupServerMessage* message, const char* path) { impl->Take(message, path); },
+                            &error))
         throw std::runtime_error("local HTTP server: " + error);
-    }
 }
 
-LocalHttpServer::~LocalHttpServer()
-{
-    impl->RunThere([this] { g_main_loop_quit(impl->loop); });
-    impl->thread.join();
-    g_main_loop_unref(impl->loop);
-    g_main_context_unref(impl->context);
-}
+LocalHttpServer::~LocalHttpServer() = default;
 
 void LocalHttpServer::Route(const std::string& path, const Response& response)
 {
@@ -210,7 +147,7 @@ void LocalHttpServer::Hold(const std::string& path)
 
 void LocalHttpServer::ReleaseHeld()
 {
-    impl->RunThere([this] {
+    impl->server.RunThere([this] {
         std::vector<std::pair<SoupServerMessage*, std::string>> held;
         {
             std::lock_guard<std::mutex> guard(impl->lock);
@@ -239,12 +176,12 @@ void LocalHttpServer::RequireProxyCredentials(const std::string& user, const std
 
 std::string LocalHttpServer::HostAndPort() const
 {
-    return "127.0.0.1:" + std::to_string(impl->port);
+    return "127.0.0.1:" + std::to_string(impl->server.Port());
 }
 
 int LocalHttpServer::Port() const
 {
-    return impl->port;
+    return impl->server.Port();
 }
 
 std::string LocalHttpServer::Url(const std::string& path) const
