@@ -36,6 +36,7 @@ void PluginManager::AfterMainIteration()
     mainThread.Check();
     browsers.CollectRetired();
     painter.PaintIfPageChanged();
+    builtInControl.FollowActiveWindow();
 }
 
 void PluginManager::SignalQuit()

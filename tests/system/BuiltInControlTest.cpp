@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The player's built-in control of the video it shows, on pages for which no
+// control script exists: the host's PAUSE, PLAY, STEP, BIGSTEP and VOL drive
+// the video, and its state comes back as status events, wherever the page
+// keeps its video. The pages tell a beacon server of their video's volume.
+
+#include "ClipFrames.h"
+#include "ClipSite.h"
+#include "FrameHost.h"
+#include "LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = 60s;
+// How soon after PAUSED the pictures must stand still.
+constexpr auto kStandStill = 500ms;
+// How long the pictures are watched after that.
+constexpr auto kWatchStill = 1500ms;
+
+// The clip is served as "clip.webm"; the page's video reports its volume.
+const char* kVolumeBeacon = R"JS(
+function reportVolume(video) {
+  video.addEventListener('volumechange', function () {
+    new Image().src = 'BEACON/volume/' + video.volume.toFixed(2) + '/' + (video.muted ? 'muted' : 'sound');
+  });
+}
+)JS";
+
+constexpr const char* kStyle = "position:absolute;left:0;top:0;width:640px;height:360px";
+
+std::string VideoPage(const std::string& body, const std::string& script)
+{
+    return std::string("<html><body style=\"margin:0;background:black\">") + body + "<script>" + kVolumeBeacon +
+           script + "</script></body></html>";
+}
+
+std::string PlainVideo(const std::string& attributes = "", const std::string& script = "")
+{
+    return VideoPage(std::string("<video id=\"film\" src=\"clip.webm\" autoplay ") + attributes + " style=\"" + kStyle +
+                         "\"></video>",
+                     "var film = document.getElementById('film'); reportVolume(film);" + script);
+}
+
+// A live stream: the clip fed through a Media Source whose duration is
+// then made infinite.
+std::string LivePage()
+{
+    return VideoPage(std::string("<video id=\"film\" autoplay style=\"") + kStyle + "\"></video>", R"JS(
+var film = document.getElementById('film'); reportVolume(film);
+var source = new MediaSource();
+film.src = URL.createObjectURL(source);
+source.addEventListener('sourceopen', function () {
+  var buffer = source.addSourceBuffer('video/webm; codecs="vp8"');
+  buffer.addEventListener('updateend', function () { source.duration = Infinity; }, {once: true});
+  fetch('clip.webm').then(function (answer) { return answer.arrayBuffer(); })
+    .then(function (data) { buffer.appendBuffer(data); });
+});
+)JS");
+}
+
+// Once the first video has ended, a new element plays the clip again.
+std::string ReplacingPage()
+{
+    return PlainVideo("", R"JS(
+film.addEventListener('ended', function () {
+  var next = document.createElement('video');
+  next.src = 'clip.webm';
+  next.autoplay = true;
+  next.style.cssText = film.style.cssText;
+  reportVolume(next);
+  film.replaceWith(next);
+}, {once: true});
+)JS");
+}
+
+std::string ShadowPage()
+{
+    return VideoPage("<film-player></film-player>", std::string(R"JS(
+customElements.define('film-player', class extends HTMLElement {
+  connectedCallback() {
+    var video = document.createElement('video');
+    video.src = 'clip.webm';
+    video.autoplay = true;
+    video.style.cssText = ')JS") + kStyle + R"JS(';
+    reportVolume(video);
+    this.attachShadow({mode: 'open'}).appendChild(video);
+  }
+});
+)JS");
+}
+
+std::string FramePage(const std::string& address)
+{
+    return std::string("<html><body style=\"margin:0;background:black\"><iframe src=\"") + address +
+           "\" style=\"border:0;" + kStyle + "\"></iframe></body></html>";
+}
+
+struct PageCase {
+    const char* name;
+    // The page (page.html) and its frame's page (inner.html), with BEACON
+    // and OTHER (the other origin's address) replaced.
+    std::string page;
+    std::string inner;
+    bool live = false;
+    // The page pauses its video itself a few seconds in.
+    bool pausesItself = false;
+    // The page starts a new element once the first has ended.
+    bool replacesOnEnd = false;
+    // The page muted its video to autoplay.
+    bool muted = false;
+};
+
+std::vector<PageCase> Pages()
+{
+    std::vector<PageCase> pages;
+    pages.push_back({"PlainVideo", PlainVideo(), ""});
+    pages.push_back({"MutedAutoplay", PlainVideo("muted"), "", false, false, false, true});
+    pages.push_back({"LiveStream", LivePage(), "", true});
+    pages.push_back({"PageSelfPause", PlainVideo("", "setTimeout(function () { film.pause(); }, 3000);"), "", false,
+                     true});
+    pages.push_back({"ReplacedOnEnd", ReplacingPage(), "", false, false, true});
+    pages.push_back({"ShadowRoot", ShadowPage(), ""});
+    pages.push_back({"SameOriginFrame", FramePage("inner.html"), PlainVideo()});
+    pages.push_back({"OtherOriginFrame", FramePage("OTHER/inner.html"), PlainVideo()});
+    return pages;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The time of the last OnPlayTime heard; -1 for none.
+int LastPlayTime(FrameHost& host)
+{
+    int time = -1;
+    for (const std::string& line : host.Listener().Lines())
+        if (line.rfind("OnPlayTime ", 0) == 0)
+            time = std::stoi(line.substr(11));
+    return time;
+}
+
+class BuiltInControl : public ::testing::TestWithParam<PageCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.Serving());
+        ASSERT_TRUE(otherSite.Serving());
+        ASSERT_TRUE(site.Link("clip.webm", KESTU_CONTROL_CLIP));
+        ASSERT_TRUE(otherSite.Link("clip.webm", KESTU_CONTROL_CLIP));
+    }
+
+    std::string Served(std::string text)
+    {
+        ReplaceAll(text, "BEACON", beacon.Url(""));
+        ReplaceAll(text, "OTHER", otherSite.Url(""));
+        return text;
+    }
+
+    // Opens the page with no control script, or with the one given.
+    void Open(const PageCase& page, const std::string& controlScript = "")
+    {
+        if (!page.inner.empty()) {
+            site.Add("inner.html", Served(page.inner));
+            otherSite.Add("inner.html", Served(page.inner));
+        }
+        std::vector<std::pair<std::string, std::string>> params = {
+            {"src", site.Add("page.html", Served(page.page))}, {"width", "640"}, {"height", "360"}};
+        if (!controlScript.empty()) {
+            site.Add("control.js", controlScript);
+            params.emplace_back("ks-jsactions", site.FileUrl("control.js"));
+        }
+        ASSERT_TRUE(host.Open(params));
+    }
+
+    HostEventLog::Pump Pump()
+    {
+        return [this] { FlashUpdate(host.Client(), 100000); };
+    }
+
+    bool Heard(const std::string& line) { return host.Listener().WaitFor(line, kPatience, Pump()); }
+    // The next time line is heard, after those heard before.
+    std::optional<HostEventLog::Entry> Next(const std::string& line)
+    {
+        return host.Listener().WaitForNext(line, kPatience, Pump());
+    }
+
+    // Some new pictures of the clip: it plays.
+    bool Moves()
+    {
+        std::set<uint64_t> seen;
+        return host.WaitForFrame(
+            [&](const HostFrame& frame) {
+                seen.insert(AreaHash(frame, 0, 0, frame.width, frame.height));
+                return seen.size() >= 5;
+            },
+            kPatience);
+    }
+
+    // After PAUSED at `paused`, at most one picture is shown from
+    // kStandStill on, while the pictures are watched for kWatchStill more.
+    size_t PicturesAfterPause(Clock::time_point paused)
+    {
+        std::set<uint64_t> late;
+        const auto end = paused + kStandStill + kWatchStill;
+        host.WaitForFrame(
+            [&](const HostFrame& frame) {
+                if (Clock::now() > paused + kStandStill)
+                    late.insert(AreaHash(frame, 0, 0, frame.width, frame.height));
+                return Clock::now() > end;
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()) + 1ms);
+        return late.size();
+    }
+
+    bool BeaconHeard(const std::string& path)
+    {
+        const std::string wanted = "/volume/" + path;
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline) {
+            const std::vector<std::string> requests = beacon.Requests();
+            if (std::find(requests.begin(), requests.end(), wanted) != requests.end())
+                return true;
+            FlashUpdate(host.Client(), 100000);
+        }
+        return false;
+    }
+
+    // STEP forward moves the play time by about 10 seconds.
+    void StepMovesTimeByTen()
+    {
+        ASSERT_TRUE(Heard("OnPlayTime 2"));
+        const int before = LastPlayTime(host);
+        FlashSmallStep(host.Client(), false);
+        const auto deadline = Clock::now() + kPatience;
+        int after = before;
+        while (Clock::now() < deadline && !(after >= before + 8 && after <= before + 13)) {
+            FlashUpdate(host.Client(), 100000);
+            after = LastPlayTime(host);
+        }
+        EXPECT_GE(after, before + 8) << "from " << before;
+        EXPECT_LE(after, before + 13) << "from " << before;
+    }
+
+    ClipSite site;
+    ClipSite otherSite;
+    LocalHttpServer beacon;
+    FrameHost host;
+};
+
+TEST_P(BuiltInControl, DrivesTheVideoAndReportsItsState)
+{
+    const PageCase& page = GetParam();
+    Open(page);
+    ASSERT_TRUE(Moves()) << "the clip plays";
+    ASSERT_TRUE(Heard("OnCanPause 1"));
+    ASSERT_TRUE(Heard(page.live ? "OnCanSkip 0" : "OnCanSkip 1"));
+    if (!page.live) {
+        EXPECT_TRUE(Heard("OnDuration 30"));
+    }
+
+    if (page.pausesItself) {
+        ASSERT_TRUE(Next("OnPaused")) << "the page's own pause is reported";
+        FlashPlay(host.Client());
+        ASSERT_TRUE(Next("OnResumed"));
+    }
+
+    FlashPause(host.Client());
+    const auto paused = Next("OnPaused");
+    ASSERT_TRUE(paused);
+    EXPECT_LE(PicturesAfterPause(paused->when), 1u) << "the pictures stand still";
+
+    FlashPlay(host.Client());
+    ASSERT_TRUE(Next("OnResumed"));
+    EXPECT_TRUE(Moves()) << "the clip plays again";
+    if (page.muted) {
+        EXPECT_TRUE(BeaconHeard("1.00/sound")) << "PLAY unmutes a video muted to autoplay";
+    }
+
+    FlashSetVolume(host.Client(), 30);
+    EXPECT_TRUE(BeaconHeard("0.30/sound"));
+
+    if (page.live) {
+        // The end of the stream is not the end of playback; nor has it a duration.
+        EXPECT_EQ(host.Listener().Count("OnPlaybackEnded"), 0);
+        for (const std::string& line : host.Listener().Lines())
+            EXPECT_NE(line.rfind("OnDuration", 0), 0u) << line;
+        return;
+    }
+
+    StepMovesTimeByTen();
+
+    FlashBigStep(host.Client(), false);
+    if (page.replacesOnEnd) {
+        // The next element is followed; the play time goes on from its start
+        // for longer than the wait for another video.
+        ASSERT_TRUE(Next("OnPlayTime 0"));
+        ASSERT_TRUE(Next("OnPlayTime 6"));
+        EXPECT_EQ(host.Listener().Count("OnPlaybackEnded"), 0);
+        FlashBigStep(host.Client(), false);
+    }
+    EXPECT_TRUE(Heard("OnPlaybackEnded"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptlessPages, BuiltInControl, ::testing::ValuesIn(Pages()),
+                         [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+// A site script's handler runs for its event; the events it has no handler
+// for are the built-in control's.
+TEST_F(BuiltInControl, AScriptsHandlerReplacesTheBuiltInOne)
+{
+    Open({"PlainVideo", PlainVideo(), ""}, "kestu.onPause = function () { kestu.notifyCurrentProgress(42); };\n");
+    ASSERT_TRUE(Moves());
+    FlashPause(host.Client());
+    ASSERT_TRUE(Heard("OnProgress 42"));
+    EXPECT_TRUE(Moves()) << "the built-in pause did not run";
+    EXPECT_EQ(host.Listener().Count("OnPaused"), 0);
+
+    FlashSetVolume(host.Client(), 30);
+    EXPECT_TRUE(BeaconHeard("0.30/sound"));
+    StepMovesTimeByTen();
+}
+
+} // namespace
