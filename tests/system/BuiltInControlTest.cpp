@@ -225,9 +225,10 @@ protected:
         return late.size();
     }
 
+    // The beacon's path, "/volume/0.30/sound" for instance, was asked for.
     bool BeaconHeard(const std::string& path)
     {
-        const std::string wanted = "/volume/" + path;
+        const std::string wanted = path[0] == '/' ? path : "/volume/" + path;
         const auto deadline = Clock::now() + kPatience;
         while (Clock::now() < deadline) {
             const std::vector<std::string> requests = beacon.Requests();
@@ -236,6 +237,21 @@ protected:
             FlashUpdate(host.Client(), 100000);
         }
         return false;
+    }
+
+    // The play time of the next OnPlayTime heard from now on; -1 for none.
+    int NextPlayTime()
+    {
+        const auto isTime = [](const std::string& line) { return line.rfind("OnPlayTime ", 0) == 0; };
+        const auto count = [&] {
+            const std::vector<std::string> lines = host.Listener().Lines();
+            return std::count_if(lines.begin(), lines.end(), isTime);
+        };
+        const auto heard = count();
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && count() == heard)
+            FlashUpdate(host.Client(), 100000);
+        return count() == heard ? -1 : LastPlayTime(host);
     }
 
     // STEP forward moves the play time by about 10 seconds.
@@ -331,6 +347,34 @@ TEST_F(BuiltInControl, AScriptsHandlerReplacesTheBuiltInOne)
     FlashSetVolume(host.Client(), 30);
     EXPECT_TRUE(BeaconHeard("0.30/sound"));
     StepMovesTimeByTen();
+}
+
+// BACK while the page shows its video full screen leaves full screen
+// rather than stepping back, when the site's script has no onBack; then it
+// steps back again.
+TEST_F(BuiltInControl, BackLeavesFullScreenFirst)
+{
+    Open({"FullScreen", PlainVideo("", R"JS(
+document.addEventListener('fullscreenchange', function () {
+  new Image().src = 'BEACON/fullscreen/' + (document.fullscreenElement ? 'on' : 'off');
+});
+)JS"), ""},
+         "kestu.onDocumentLoaded = function () {\n"
+         "  setTimeout(function () { browser.execute(\"document.getElementById('film').requestFullscreen()\"); }, 500);\n"
+         "};\n");
+    ASSERT_TRUE(Moves());
+    ASSERT_TRUE(BeaconHeard("/fullscreen/on"));
+    ASSERT_TRUE(Heard("OnPlayTime 12"));
+    const int before = LastPlayTime(host);
+    FlashSmallStep(host.Client(), true);
+    ASSERT_TRUE(BeaconHeard("/fullscreen/off"));
+    EXPECT_GE(NextPlayTime(), before) << "the video goes on from where it was";
+
+    FlashSmallStep(host.Client(), true);
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline && LastPlayTime(host) > before - 5)
+        FlashUpdate(host.Client(), 100000);
+    EXPECT_LE(LastPlayTime(host), before - 5) << "out of full screen, BACK steps back";
 }
 
 } // namespace
