@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,6 +121,11 @@ struct PageCase {
     // The page muted its video to autoplay.
     bool muted = false;
 };
+
+void PrintTo(const PageCase& page, std::ostream* out)
+{
+    *out << page.name;
+}
 
 std::vector<PageCase> Pages()
 {
