@@ -28,7 +28,7 @@ BuiltInControl::~BuiltInControl()
 BuiltInControl::Mode BuiltInControl::CurrentMode()
 {
     const std::string mode = scriptHost.GetStringKestuProp("builtInControl", "");
-    if (mode.empty() || mode == "undefined")
+    if (mode.empty() || mode == "undefined" || mode == "null")
         return Mode::Unset;
     if (mode == "false" || mode == "0")
         return Mode::Off;

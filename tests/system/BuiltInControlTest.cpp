@@ -158,7 +158,7 @@ int LastPlayTime(FrameHost& host)
     return time;
 }
 
-class BuiltInControl : public ::testing::TestWithParam<PageCase> {
+class ControlledPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -282,6 +282,8 @@ protected:
     FrameHost host;
 };
 
+class BuiltInControl : public ControlledPage, public ::testing::WithParamInterface<PageCase> {};
+
 TEST_P(BuiltInControl, DrivesTheVideoAndReportsItsState)
 {
     const PageCase& page = GetParam();
@@ -339,26 +341,79 @@ TEST_P(BuiltInControl, DrivesTheVideoAndReportsItsState)
 INSTANTIATE_TEST_SUITE_P(ScriptlessPages, BuiltInControl, ::testing::ValuesIn(Pages()),
                          [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
-// A site script's handler runs for its event; the events it has no handler
-// for are the built-in control's.
-TEST_F(BuiltInControl, AScriptsHandlerReplacesTheBuiltInOne)
+// What a site's control script leaves to the built-in control: the events
+// it has no handler for, unless it turns the control off or keeps it for
+// status only; a script that handles onPlay and onPause reports itself.
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    // PAUSE is the script's (it reports progress 42), or else the built-in
+    // control's, or nobody's.
+    bool scriptPauses;
+    bool builtInPauses;
+    bool reportsStatus;
+};
+
+void PrintTo(const ScriptCase& script, std::ostream* out)
 {
-    Open({"PlainVideo", PlainVideo(), ""}, "kestu.onPause = function () { kestu.notifyCurrentProgress(42); };\n");
+    *out << script.name;
+}
+
+const ScriptCase kScripts[] = {
+    {"PlayHandlerOnly", "kestu.onPlay = function () {};", false, true, true},
+    {"PauseHandlerOnly", "kestu.onPause = function () { kestu.notifyCurrentProgress(42); };", true, false, true},
+    {"PlaybackHandlers",
+     "kestu.onPause = function () { kestu.notifyCurrentProgress(42); };\nkestu.onPlay = function () {};", true, false,
+     false},
+    {"TurnedOff", "kestu.builtInControl = false;", false, false, false},
+    {"StatusOnly", "kestu.builtInControl = 'status';", false, false, true},
+    {"TurnedOn",
+     "kestu.builtInControl = true;\nkestu.onPlay = function () {};\nkestu.onPause = function () {"
+     " kestu.notifyCurrentProgress(42); };",
+     true, false, true},
+};
+
+class BuiltInControlBesideAScript : public ControlledPage, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(BuiltInControlBesideAScript, TakesWhatTheScriptLeavesIt)
+{
+    const ScriptCase& script = GetParam();
+    // The sentinel: by then the built-in control, if it reports, has told
+    // the host the clip's duration.
+    Open({"PlainVideo", PlainVideo(), ""},
+         std::string(script.script) +
+             "\nkestu.onDocumentLoaded = function () {"
+             " setTimeout(function () { kestu.notifyCurrentProgress(99); }, 3000); };\n");
     ASSERT_TRUE(Moves());
+    ASSERT_TRUE(Heard("OnProgress 99"));
+    EXPECT_EQ(host.Listener().Count("OnDuration 30"), script.reportsStatus ? 1 : 0);
+    EXPECT_EQ(host.Listener().Count("OnCanPause 1"), script.reportsStatus ? 1 : 0);
+
     FlashPause(host.Client());
-    ASSERT_TRUE(Heard("OnProgress 42"));
+    if (script.builtInPauses) {
+        EXPECT_TRUE(Next("OnPaused"));
+        return;
+    }
+    if (script.scriptPauses) {
+        EXPECT_TRUE(Heard("OnProgress 42"));
+    }
     EXPECT_TRUE(Moves()) << "the built-in pause did not run";
     EXPECT_EQ(host.Listener().Count("OnPaused"), 0);
-
-    FlashSetVolume(host.Client(), 30);
-    EXPECT_TRUE(BeaconHeard("0.30/sound"));
-    StepMovesTimeByTen();
+    if (script.reportsStatus && script.scriptPauses) {
+        // The rest is built in.
+        FlashSetVolume(host.Client(), 30);
+        EXPECT_TRUE(BeaconHeard("0.30/sound"));
+        StepMovesTimeByTen();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, BuiltInControlBesideAScript, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 // BACK while the page shows its video full screen leaves full screen
 // rather than stepping back, when the site's script has no onBack; then it
 // steps back again.
-TEST_F(BuiltInControl, BackLeavesFullScreenFirst)
+TEST_F(ControlledPage, BackLeavesFullScreenFirst)
 {
     Open({"FullScreen", PlainVideo("", R"JS(
 document.addEventListener('fullscreenchange', function () {
