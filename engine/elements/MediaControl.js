@@ -26,6 +26,7 @@
                  "volumechange"];
   var followed = null;
   var remote = null;          // the other origin's frame told to follow
+  var remoteHolder = null;    // its IFRAME
   var wanted = false;         // following, though no element plays yet
   var lastSecond = -1;
   var documents = new WeakSet();
@@ -91,10 +92,19 @@
     }
   }
 
+  // A frame of another origin that loads a new document (its next video)
+  // is told again.
+  function followAgain() {
+    if (remoteHolder && remoteHolder.contentWindow === remote)
+      tellRemote({follow: true});
+  }
+
   function stopFollowing() {
     if (remote)
       tellRemote({follow: false});
-    remote = null;
+    if (remoteHolder)
+      remoteHolder.removeEventListener("load", followAgain);
+    remote = remoteHolder = null;
     wanted = false;
     detach();
   }
@@ -142,8 +152,11 @@
         return;
       }
       remote = element.contentWindow;
-      if (remote)
-        tellRemote({follow: true});
+      if (!remote)
+        return;
+      remoteHolder = element;
+      element.addEventListener("load", followAgain);
+      tellRemote({follow: true});
       return;
     }
     wanted = true;

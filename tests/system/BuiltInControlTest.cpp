@@ -116,10 +116,12 @@ struct PageCase {
     bool live = false;
     // The page pauses its video itself a few seconds in.
     bool pausesItself = false;
-    // The page starts a new element once the first has ended.
+    // The page goes on to a new video once the first has ended.
     bool replacesOnEnd = false;
     // The page muted its video to autoplay.
     bool muted = false;
+    // The page the frame goes on to (next.html).
+    std::string next{};
 };
 
 void PrintTo(const PageCase& page, std::ostream* out)
@@ -139,6 +141,9 @@ std::vector<PageCase> Pages()
     pages.push_back({"ShadowRoot", ShadowPage(), ""});
     pages.push_back({"SameOriginFrame", FramePage("inner.html"), PlainVideo()});
     pages.push_back({"OtherOriginFrame", FramePage("OTHER/inner.html"), PlainVideo()});
+    pages.push_back({"OtherOriginFrameGoesOn", FramePage("OTHER/inner.html"),
+                     PlainVideo("", "film.addEventListener('ended', function () { location.href = 'next.html'; });"),
+                     false, false, true, false, PlainVideo()});
     return pages;
 }
 
@@ -178,9 +183,11 @@ protected:
     // Opens the page with no control script, or with the one given.
     void Open(const PageCase& page, const std::string& controlScript = "")
     {
-        if (!page.inner.empty()) {
-            site.Add("inner.html", Served(page.inner));
-            otherSite.Add("inner.html", Served(page.inner));
+        for (const auto& [name, content] : {std::pair{"inner.html", page.inner}, std::pair{"next.html", page.next}}) {
+            if (!content.empty()) {
+                site.Add(name, Served(content));
+                otherSite.Add(name, Served(content));
+            }
         }
         std::vector<std::pair<std::string, std::string>> params = {
             {"src", site.Add("page.html", Served(page.page))}, {"width", "640"}, {"height", "360"}};
