@@ -29,7 +29,7 @@
   var remoteHolder = null;    // its IFRAME
   var wanted = false;         // following, though no element plays yet
   var lastSecond = -1;
-  var documents = new WeakSet();
+  var roots = new WeakSet();
 
   function report() {
     var v = followed;
@@ -50,13 +50,13 @@
     return element.localName === "video" || element.localName === "audio";
   }
 
-  // The next element to start playing in a document where the followed
-  // one has ended or gone takes its place.
-  function watchDocument(doc) {
-    if (documents.has(doc))
+  // The next element to start playing in a document (or the shadow tree)
+  // where the followed one has ended or gone takes its place.
+  function watchDocument(root) {
+    if (roots.has(root))
       return;
-    documents.add(doc);
-    doc.addEventListener("playing", function (event) {
+    roots.add(root);
+    root.addEventListener("playing", function (event) {
       var element = event.target;
       if (!wanted || element === followed || !isMedia(element))
         return;
@@ -80,6 +80,7 @@
     watched.forEach(function (type) { element.addEventListener(type, report); });
     element.addEventListener("timeupdate", onTime);
     watchDocument(element.ownerDocument);
+    watchDocument(element.getRootNode());
     report();
   }
 

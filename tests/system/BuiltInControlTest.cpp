@@ -85,16 +85,23 @@ film.addEventListener('ended', function () {
 )JS");
 }
 
+// The player's video in a shadow root, where it too is replaced by a new
+// element once it has ended.
 std::string ShadowPage()
 {
     return VideoPage("<film-player></film-player>", std::string(R"JS(
+function shadowVideo() {
+  var video = document.createElement('video');
+  video.src = 'clip.webm';
+  video.autoplay = true;
+  video.style.cssText = ')JS") + kStyle + R"JS(';
+  reportVolume(video);
+  return video;
+}
 customElements.define('film-player', class extends HTMLElement {
   connectedCallback() {
-    var video = document.createElement('video');
-    video.src = 'clip.webm';
-    video.autoplay = true;
-    video.style.cssText = ')JS") + kStyle + R"JS(';
-    reportVolume(video);
+    var video = shadowVideo();
+    video.addEventListener('ended', function () { video.replaceWith(shadowVideo()); }, {once: true});
     this.attachShadow({mode: 'open'}).appendChild(video);
   }
 });
@@ -138,7 +145,7 @@ std::vector<PageCase> Pages()
     pages.push_back({"PageSelfPause", PlainVideo("", "setTimeout(function () { film.pause(); }, 3000);"), "", false,
                      true});
     pages.push_back({"ReplacedOnEnd", ReplacingPage(), "", false, false, true});
-    pages.push_back({"ShadowRoot", ShadowPage(), ""});
+    pages.push_back({"ShadowRoot", ShadowPage(), "", false, false, true});
     pages.push_back({"SameOriginFrame", FramePage("inner.html"), PlainVideo()});
     pages.push_back({"OtherOriginFrame", FramePage("OTHER/inner.html"), PlainVideo()});
     pages.push_back({"OtherOriginFrameGoesOn", FramePage("OTHER/inner.html"),
