@@ -107,7 +107,6 @@ void PageMediaControl::Received(WebKitUserContentManager*, WebKitJavascriptResul
     state.ended = Flag(report, "ended");
     state.time = std::max(0.0, Number(report, "time", 0));
     state.duration = Number(report, "duration", -1);
-    state.volume = Number(report, "volume", 1);
     mediaListener->MediaStateChanged(state);
 }
 

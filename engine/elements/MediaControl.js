@@ -10,10 +10,11 @@
 // follows the main video of that frame. The followed element's state goes
 // to the player on the "osgkMedia" channel whenever it changes, and at
 // each new second of media time:
-//   {paused, ended, time, duration, volume}
+//   {paused, ended, time, duration}
 // with duration -1 while unknown and Infinity for a live stream.
 // A followed element that has ended or left the page gives way to the next
-// one that starts playing in its document (a playlist, autoplay-next).
+// one that starts playing in its document or shadow tree (a playlist,
+// autoplay-next).
 (function () {
   "use strict";
   if (window.__kestuMedia)
@@ -22,8 +23,7 @@
   if (!channel)
     return;
   var kMessageKey = "kestuMediaControl";
-  var watched = ["play", "playing", "pause", "ended", "durationchange", "loadedmetadata", "emptied", "seeked",
-                 "volumechange"];
+  var watched = ["play", "playing", "pause", "ended", "durationchange", "loadedmetadata", "emptied", "seeked"];
   var followed = null;
   var remote = null;          // the other origin's frame told to follow
   var remoteHolder = null;    // its IFRAME
@@ -38,7 +38,7 @@
     var duration = v.duration;
     lastSecond = Math.floor(v.currentTime);
     channel.postMessage({paused: v.paused, ended: v.ended, time: v.currentTime,
-                         duration: isNaN(duration) ? -1 : duration, volume: v.volume});
+                         duration: isNaN(duration) ? -1 : duration});
   }
 
   function onTime() {
@@ -52,7 +52,7 @@
 
   // The next element to start playing in a document (or the shadow tree)
   // where the followed one has ended or gone takes its place.
-  function watchDocument(root) {
+  function watchForNext(root) {
     if (roots.has(root))
       return;
     roots.add(root);
@@ -79,8 +79,8 @@
     wanted = true;
     watched.forEach(function (type) { element.addEventListener(type, report); });
     element.addEventListener("timeupdate", onTime);
-    watchDocument(element.ownerDocument);
-    watchDocument(element.getRootNode());
+    watchForNext(element.ownerDocument);
+    watchForNext(element.getRootNode());
     report();
   }
 
@@ -146,7 +146,7 @@
       }
       if (inner) {
         wanted = true;
-        watchDocument(inner);
+        watchForNext(inner);
         var video = inner.querySelector("video");
         if (video)
           attach(video);
@@ -205,7 +205,7 @@
       return;
     if (message.follow === true) {
       wanted = true;
-      watchDocument(document);
+      watchForNext(document);
       var video = ownVideo();
       if (video)
         attach(video);

@@ -15,8 +15,6 @@ struct MediaState {
     double time = 0;
     // Seconds; negative while unknown, infinite for a live stream.
     double duration = -1;
-    // 0 to 1.
-    double volume = 1;
 };
 
 // Hears the state of the followed media element whenever it changes, and
