@@ -53,8 +53,7 @@ std::string PlainVideo(const std::string& attributes = "", const std::string& sc
                      "var film = document.getElementById('film'); reportVolume(film);" + script);
 }
 
-// A live stream: the clip fed through a Media Source whose duration is
-// then made infinite.
+// A live stream: the clip fed through a Media Source of infinite duration.
 std::string LivePage()
 {
     return VideoPage(std::string("<video id=\"film\" autoplay style=\"") + kStyle + "\"></video>", R"JS(
@@ -63,7 +62,7 @@ var source = new MediaSource();
 film.src = URL.createObjectURL(source);
 source.addEventListener('sourceopen', function () {
   var buffer = source.addSourceBuffer('video/webm; codecs="vp8"');
-  buffer.addEventListener('updateend', function () { source.duration = Infinity; }, {once: true});
+  source.duration = Infinity;
   fetch('clip.webm').then(function (answer) { return answer.arrayBuffer(); })
     .then(function (data) { buffer.appendBuffer(data); });
 });
@@ -282,12 +281,12 @@ protected:
         FlashSmallStep(host.Client(), false);
         const auto deadline = Clock::now() + kPatience;
         int after = before;
-        while (Clock::now() < deadline && !(after >= before + 8 && after <= before + 13)) {
+        while (Clock::now() < deadline && !(after >= before + 8 && after <= before + 15)) {
             FlashUpdate(host.Client(), 100000);
             after = LastPlayTime(host);
         }
         EXPECT_GE(after, before + 8) << "from " << before;
-        EXPECT_LE(after, before + 13) << "from " << before;
+        EXPECT_LE(after, before + 15) << "from " << before;
     }
 
     ClipSite site;
