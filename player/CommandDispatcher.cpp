@@ -2,14 +2,20 @@
 #include "CommandDispatcher.h"
 
 #include "BrowserWrapper.h"
+#include "BuiltInControl.h"
 #include "CommandTrace.h"
 #include "KestuWindow.h"
 #include "KestuWindowManager.h"
 #include "UrlCoding.h"
 
+using OSGK::MediaCommand;
 using protocol::CommandType;
 
 namespace {
+
+// The built-in control's steps.
+constexpr int kStepSeconds = 10;
+constexpr int kBigStepSeconds = 60;
 
 // The first field of a text reply, decoded, without the '@' the host puts
 // before every text.
@@ -92,18 +98,33 @@ void CommandDispatcher::DeliverMove(const std::string& line, int x, int y)
         window->MouseMove(x, y);
 }
 
+void CommandDispatcher::RunPlayback(const std::string& line, const char* handler, const std::string& scriptCall,
+                                    const std::function<void()>& raise, const std::string& builtInCall,
+                                    const std::function<void()>& builtInRun)
+{
+    if (builtIn.Takes(handler)) {
+        TraceCommand(line, builtInCall);
+        builtInRun();
+        return;
+    }
+    TraceCommand(line, scriptCall);
+    raise();
+}
+
 void CommandDispatcher::RaiseScriptEvent(const std::string& line, const protocol::Command& command)
 {
     const bool back = command.value != 0;
     const bool browse = browsing;
+    const int sign = back ? -1 : 1;
     switch (command.type) {
     case CommandType::Step:
         if (browse) {
             TraceCommand(line, back ? "JSLeft" : "JSRight");
             back ? scriptHost.JSLeft() : scriptHost.JSRight();
         } else {
-            TraceCommand(line, back ? "JSStep(back)" : "JSStep(forward)");
-            scriptHost.JSStep(back);
+            RunPlayback(line, back ? "onBack" : "onSkip", back ? "JSStep(back)" : "JSStep(forward)",
+                        [&] { scriptHost.JSStep(back); }, back ? "built-in back" : "built-in step",
+                        [&] { builtIn.Run(back ? MediaCommand::Back : MediaCommand::Seek, sign * kStepSeconds); });
         }
         break;
     case CommandType::BigStep:
@@ -111,22 +132,39 @@ void CommandDispatcher::RaiseScriptEvent(const std::string& line, const protocol
             TraceCommand(line, back ? "JSDown" : "JSUp");
             back ? scriptHost.JSDown() : scriptHost.JSUp();
         } else {
-            TraceCommand(line, back ? "JSBigStep(back)" : "JSBigStep(forward)");
-            scriptHost.JSBigStep(back);
+            RunPlayback(line, back ? "onBigBack" : "onBigSkip", back ? "JSBigStep(back)" : "JSBigStep(forward)",
+                        [&] { scriptHost.JSBigStep(back); }, back ? "built-in big back" : "built-in big step",
+                        [&] { builtIn.Run(MediaCommand::Seek, sign * kBigStepSeconds); });
         }
         break;
     case CommandType::Pause:
-        TraceCommand(line, browse ? "JSBack" : "JSPause");
-        browse ? scriptHost.JSBack() : scriptHost.JSPause();
+        if (browse) {
+            TraceCommand(line, "JSBack");
+            scriptHost.JSBack();
+        } else {
+            RunPlayback(line, "onPause", "JSPause", [&] { scriptHost.JSPause(); }, "built-in pause",
+                        [&] { builtIn.Run(MediaCommand::Pause); });
+        }
         break;
     case CommandType::Play:
-        TraceCommand(line, browse ? "JSEnter" : "JSPlay");
-        browse ? scriptHost.JSEnter() : scriptHost.JSPlay();
+        if (browse) {
+            TraceCommand(line, "JSEnter");
+            scriptHost.JSEnter();
+        } else {
+            RunPlayback(line, "onPlay", "JSPlay", [&] { scriptHost.JSPlay(); }, "built-in play",
+                        [&] { builtIn.Run(MediaCommand::Play); });
+        }
         break;
-    case CommandType::Volume:
-        TraceCommand(line, "JSVolume(" + std::to_string(command.value) + ")");
-        scriptHost.JSVolume(command.value);
+    case CommandType::Volume: {
+        // The script's kestu.currentVolume follows the host's volume either way.
+        const std::string call = "JSVolume(" + std::to_string(command.value) + ")";
+        RunPlayback(line, "onSetVolume", call, [&] { scriptHost.JSVolume(command.value); }, "built-in volume, " + call,
+                    [&] {
+                        builtIn.Run(MediaCommand::Volume, command.value);
+                        scriptHost.JSVolume(command.value);
+                    });
         break;
+    }
     case CommandType::Ext:
         TraceCommand(line, "JSActivateExt(" + std::to_string(command.value) + ")");
         scriptHost.JSActivateExt(command.value);

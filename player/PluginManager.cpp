@@ -37,6 +37,7 @@ void PluginManager::AfterMainIteration()
     mainThread.Check();
     browsers.CollectRetired();
     painter.PaintIfPageChanged();
+    builtInControl.FollowActiveWindow();
 }
 
 void PluginManager::SignalQuit()

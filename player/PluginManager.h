@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BrowserWrapper.h"
+#include "BuiltInControl.h"
 #include "CommandDispatcher.h"
 #include "ControlScriptLoader.h"
 #include "CookieJar.h"
@@ -148,7 +149,8 @@ private:
     PlayerChooser chooser{scriptHost, page, controlScripts, painter};
     DocumentLifecycle document{scriptHost, page, browsers, painter, chooser, controlScripts,
                                {[this] { return host.IsEnding(); }, [this] { SignalQuit(); }}};
-    CommandDispatcher dispatcher{scriptHost, [this] { SignalQuit(); }};
+    BuiltInControl builtInControl{scriptHost, statusEvents, [this] { SignalQuit(); }};
+    CommandDispatcher dispatcher{scriptHost, builtInControl, [this] { SignalQuit(); }};
     HostLink host{statusEvents, cookieJar, [this](const std::string& line) { dispatcher.Run(line); }};
     std::map<std::string, std::string> params;
     // The page's own window, registered with the window manager as its main one.

@@ -83,6 +83,9 @@ public:
     void JSActivateExt(int id);
     void JSActivateKeyboardCallback(const std::string& name, const std::string& text, bool confirmed);
     std::string RewriteSrc(const std::string& src);
+    // Whether the control script handles the event itself: kestu[handler]
+    // is a function.
+    bool HasHandler(const char* handler);
 
     // Timers.
     int GetTimerId();

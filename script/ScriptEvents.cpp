@@ -30,6 +30,16 @@ void BrowserWrapper::RaiseEvent(const char* handler, int argc, v8::Local<v8::Val
         ReportException(handler, guard);
 }
 
+bool BrowserWrapper::HasHandler(const char* handler)
+{
+    mainThread.Check();
+    if (!isolate)
+        return false;
+    ContextScope scope(isolate, context);
+    v8::Local<v8::Value> function;
+    return KestuProperty(scope.Context(), handler).ToLocal(&function) && function->IsFunction();
+}
+
 void BrowserWrapper::QueueEvent(const char* handler, int argc, v8::Local<v8::Value>* argv)
 {
     auto arguments = std::make_shared<std::vector<v8::Global<v8::Value>>>();

@@ -578,6 +578,11 @@
           element.style.height = height + "px";
         }
       });
+    },
+    // Calls work with the element id of the frame with the given token
+    // (null when it is gone), in the script world of the caller.
+    withElement: function (token, id, work) {
+      return inFrame(token, function () { work(find(id)); });
     }
   };
   schedule();

@@ -3,6 +3,7 @@
 
 #include "ElementCapture.h"
 #include "ElementScript.h"
+#include "MediaControl.h"
 
 #include <glib.h>
 
@@ -160,6 +161,11 @@ void PageElement::SetFocus(bool on)
 void PageElement::Resize(int width, int height)
 {
     host.RunInPage(ResizeElementScript(frame, description.id, width, height));
+}
+
+void PageElement::FollowMedia()
+{
+    host.RunInPage(FollowMediaScript(frame, description.id));
 }
 
 void PageElement::SetView(View shown)

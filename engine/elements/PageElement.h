@@ -70,6 +70,7 @@ public:
     void Update() override;
     void SetFocus(bool on) override;
     void Resize(int width, int height) override;
+    void FollowMedia() override;
     void DeliverPointer(PointerEvent event, int x, int y) override;
     void SetView(View view) override;
     View CurrentView() const { return view; }

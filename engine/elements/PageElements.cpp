@@ -96,7 +96,8 @@ bool Hides(const PageElement& element)
 
 } // namespace
 
-PageElements::PageElements(PageView& page) : page(page), input(GTK_WIDGET(page.View()))
+PageElements::PageElements(PageView& page)
+    : page(page), input(GTK_WIDGET(page.View())), mediaControl(page.View())
 {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(page.View());
     const std::string signal = std::string("script-message-received::") + kElementChannel;

@@ -4,6 +4,7 @@
 #include "ElementReport.h"
 #include "FrameWaiter.h"
 #include "InputInjector.h"
+#include "MediaControl.h"
 #include "PageElement.h"
 #include "VideoTapRing.h"
 
@@ -80,6 +81,7 @@ private:
 
     PageView& page;
     InputInjector input;
+    PageMediaControl mediaControl;
     std::map<std::string, std::unique_ptr<PageElement>> elements;
     guint captureSource = 0;
     guint tapSource = 0;

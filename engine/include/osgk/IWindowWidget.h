@@ -31,6 +31,10 @@ public:
     virtual void Update() {}
     virtual void SetFocus(bool on) {}
     virtual void Resize(int width, int height) {}
+    // The page's built-in media control follows this element from now on
+    // (OSGK::ControlMedia): its own media, or the main video of the frame it
+    // holds.
+    virtual void FollowMedia() {}
     // Only an element on view is drawn for its window.
     virtual void SetView(View view) {}
     // False while the element's pictures come from elsewhere than the page's
