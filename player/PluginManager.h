@@ -5,6 +5,7 @@
 #include "BuiltInControl.h"
 #include "CommandDispatcher.h"
 #include "ControlScriptLoader.h"
+#include "ControlScriptSettings.h"
 #include "CookieJar.h"
 #include "DocumentLifecycle.h"
 #include "FrameOutput.h"
@@ -144,6 +145,7 @@ private:
     PageBrowsers browsers;
     PlayedPage page;
     PageSettings pageSettings;
+    ControlScriptSettings scriptSettings;
     PagePainter painter{frameOutput, browsers, page, pageSettings, statusEvents};
     ControlScriptLoader controlScripts{scriptHost};
     PlayerChooser chooser{scriptHost, page, controlScripts, painter};

@@ -2,6 +2,7 @@
 #include "PluginManager.h"
 
 #include "KestuWindow.h"
+#include "ControlScriptSettings.h"
 #include "KestuWindowManager.h"
 #include "PrivateParams.h"
 #include "StartupParameters.h"
@@ -48,7 +49,8 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     }
     MarkTimeline("control script loaded");
     chooser.ReadAutoChoose();
-    earlyTimers = scriptHost.GetBoolKestuProp("earlyTimers", true);
+    scriptSettings.ReadFrom(scriptHost);
+    earlyTimers = scriptSettings.earlyTimers;
 
     if (!AttachFrameBuffer()) {
         host.WatchForEndOfInput();
@@ -60,8 +62,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
 
     ReadBrowserSettings();
     EnterEngineDirectory();
-    const bool keepProfile = !scriptHost.GetBoolKestuProp("disableProfile", false);
-    const bool engineStarted = browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, keepProfile,
+    const bool engineStarted = browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, scriptSettings.keepProfile,
                                               [this](const std::string& reason) {
                                                   std::fprintf(stderr, "%s\n", reason.c_str());
                                                   SignalQuit();
@@ -75,9 +76,9 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     }
     MarkTimeline("engine and page view made");
     CreateMainWindow();
-    pageSettings.preloaderWidth = scriptHost.GetIntKestuProp("preloaderWidth", pageSettings.preloaderWidth);
-    pageSettings.preloaderHeight = scriptHost.GetIntKestuProp("preloaderHeight", pageSettings.preloaderHeight);
-    const std::string preloaderUrl = scriptHost.GetStringKestuProp("preloader", BuildDefaultPreloaderUrl());
+    pageSettings.preloaderWidth = scriptSettings.page.preloaderWidth;
+    pageSettings.preloaderHeight = scriptSettings.page.preloaderHeight;
+    const std::string preloaderUrl = scriptSettings.preloader.value_or(BuildDefaultPreloaderUrl());
     if (!preloaderUrl.empty())
         browsers.StartPreloader(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     ImportCookies();
@@ -88,6 +89,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     else
         ConfigChange(pageSettings.preloaderWidth, pageSettings.preloaderHeight);
     scriptHost.JSInitialize();
+    scriptSettings.ReadFrom(scriptHost);
     MarkTimeline("control script initialised");
     browsers.ReadUserAgent();
 
@@ -95,7 +97,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     manager->RegisterListener(this);
     manager->SetGlobalLocker(this);
     AnnounceStart();
-    browsers.AllowWebGL(scriptHost.GetBoolKestuProp("enableWebGL", false));
+    browsers.AllowWebGL(scriptSettings.enableWebGL);
     browsers.Navigate(page.url, preloaderUrl, &document);
     MarkTimeline("page navigated");
     host.StartReading(kSilenceLimit);
@@ -147,9 +149,9 @@ gboolean PluginManager::ExpireTimersTimerCallback(gpointer data)
 
 void PluginManager::ReadBrowserSettings()
 {
-    pageSettings.browserFps = scriptHost.GetIntKestuProp("browserFps", pageSettings.browserFps);
-    pageSettings.browserWidth = scriptHost.GetIntKestuProp("browserWidth", pageSettings.browserWidth);
-    pageSettings.browserHeight = scriptHost.GetIntKestuProp("browserHeight", pageSettings.browserHeight);
+    pageSettings.browserFps = scriptSettings.page.browserFps;
+    pageSettings.browserWidth = scriptSettings.page.browserWidth;
+    pageSettings.browserHeight = scriptSettings.page.browserHeight;
 }
 
 void PluginManager::EnterEngineDirectory()

@@ -168,6 +168,14 @@ std::string BrowserWrapper::GetStringKestuProp(const char* name, const std::stri
     return ReadKestuProp(name, defaultValue, script_values::Text);
 }
 
+bool BrowserWrapper::HasKestuProp(const char* name)
+{
+    if (!isolate)
+        return false;
+    ContextScope scope(isolate, context);
+    return !KestuProperty(scope.Context(), name).IsEmpty();
+}
+
 int BrowserWrapper::GetIntKestuProp(const char* name, int defaultValue)
 {
     return ReadKestuProp(name, defaultValue, script_values::Int32);

@@ -51,6 +51,8 @@ public:
 
     // Configuration properties of the "kestu" object.
     std::string GetStringKestuProp(const char* name, const std::string& defaultValue);
+    // Whether the script set the property at all.
+    bool HasKestuProp(const char* name);
     int GetIntKestuProp(const char* name, int defaultValue);
     bool GetBoolKestuProp(const char* name, bool defaultValue);
 
