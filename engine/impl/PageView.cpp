@@ -38,6 +38,15 @@ gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebK
     return TRUE;
 }
 
+// The page's full screen is the view: the page lays its full-screen element
+// out over the view's whole size, and the window keeps its size and place.
+// Left to the engine, entering and leaving would also ask the window
+// manager to make the pop-up window full screen and back.
+gboolean KeepWindowForFullScreen(WebKitWebView*, gpointer)
+{
+    return TRUE;
+}
+
 } // namespace
 
 PageView::PageView(EngineContext& engine, int width, int height, InvalidateListener onInvalidate)
@@ -50,6 +59,9 @@ PageView::PageView(EngineContext& engine, int width, int height, InvalidateListe
     g_object_unref(content);
     g_signal_connect(view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(ReportEndedProcess), nullptr);
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), TRUE);
+    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(KeepWindowForFullScreen), nullptr);
+    g_signal_connect(view, "leave-fullscreen", G_CALLBACK(KeepWindowForFullScreen), nullptr);
 
     window = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_window_move(GTK_WINDOW(window), kOffscreenPosition, kOffscreenPosition);
