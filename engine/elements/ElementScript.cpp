@@ -12,13 +12,8 @@ namespace Impl {
 extern const char kElementReporterSource[];
 
 // At the user level, so that no rule of the page paints an element the
-// player takes from the media pipeline. Such a VIDEO in full screen lies
-// above the page and above the element that paints its place: its backdrop
-// there takes the place's key colour (PageElements' kOverlayKey), so that
-// nothing of the page under it is laid over its frames.
-constexpr const char* kUnpaintedStyle =
-    "video[data-kestu-unpainted] { visibility: hidden !important; }\n"
-    "video[data-kestu-unpainted]:fullscreen::backdrop { background: rgb(254, 1, 253) !important; }";
+// player takes from the media pipeline.
+constexpr const char* kUnpaintedStyle = "video[data-kestu-unpainted] { visibility: hidden !important; }";
 
 void InstallElementScript(WebKitUserContentManager* content)
 {

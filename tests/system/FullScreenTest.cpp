@@ -30,6 +30,9 @@ struct Layout {
     int height;
     // The page sees itself in full screen (fullscreenElement, fullscreenchange).
     bool fullScreen;
+    // The video's frames come from the media pipeline; else the control
+    // script has it captured from the page.
+    bool tapped;
 };
 
 void PrintTo(const Layout& layout, std::ostream* out)
@@ -66,15 +69,23 @@ const Layout kLayouts[] = {
     {"ContainerFullScreen",
      "function enter() { player.requestFullscreen(); }\n"
      "function leave() { document.exitFullscreen(); }",
-     1280, 720, true},
+     1280, 720, true, true},
+    {"VideoFullScreen",
+     "function enter() { video.requestFullscreen(); }\n"
+     "function leave() { document.exitFullscreen(); }",
+     1280, 720, true, false},
+    {"VideoEnterFullscreenCall",
+     "function enter() { video.webkitEnterFullscreen(); }\n"
+     "function leave() { video.webkitExitFullscreen(); }",
+     1280, 720, true, false},
     {"PageMadeFullWindow",
      "function enter() { player.classList.add('full'); }\n"
      "function leave() { player.classList.remove('full'); }",
-     1280, 720, false},
+     1280, 720, false, true},
     {"TheatreMode",
      "function enter() { player.classList.add('theatre'); }\n"
      "function leave() { player.classList.remove('theatre'); }",
-     960, 540, false},
+     960, 540, false, true},
 };
 
 // Extension 1 clicks the page's button, 2 has the page leave its mode, 3
@@ -143,9 +154,11 @@ protected:
 TEST_P(FullScreen, ThePictureFollowsTheVideoIntoTheLayoutAndBack)
 {
     const Layout& layout = GetParam();
-    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(LayoutPage(layout), kControlScript)));
+    const std::string controlScript = kControlScript + (layout.tapped ? "" : "kestu.captureVideoFromPage = true;\n");
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(LayoutPage(layout), controlScript)));
     ASSERT_TRUE(WaitForNext("OnConfigChange 640 360")) << "the inline video is chosen";
-    ASSERT_TRUE(WaitForNext("OnPlayTime 55")) << "the page stops painting the video";
+    if (layout.tapped)
+        ASSERT_TRUE(WaitForNext("OnPlayTime 55")) << "the page stops painting the video";
 
     FlashActivateExt(host.Client(), 1);
     const std::string entered = "OnConfigChange " + std::to_string(layout.width) + " " + std::to_string(layout.height);
