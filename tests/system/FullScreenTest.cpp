@@ -30,9 +30,6 @@ struct Layout {
     int height;
     // The page sees itself in full screen (fullscreenElement, fullscreenchange).
     bool fullScreen;
-    // The video's frames come from the media pipeline; else the control
-    // script has it captured from the page.
-    bool tapped;
 };
 
 void PrintTo(const Layout& layout, std::ostream* out)
@@ -69,35 +66,37 @@ const Layout kLayouts[] = {
     {"ContainerFullScreen",
      "function enter() { player.requestFullscreen(); }\n"
      "function leave() { document.exitFullscreen(); }",
-     1280, 720, true, true},
+     1280, 720, true},
     {"VideoFullScreen",
      "function enter() { video.requestFullscreen(); }\n"
      "function leave() { document.exitFullscreen(); }",
-     1280, 720, true, false},
+     1280, 720, true},
     {"VideoEnterFullscreenCall",
      "function enter() { video.webkitEnterFullscreen(); }\n"
      "function leave() { video.webkitExitFullscreen(); }",
-     1280, 720, true, false},
+     1280, 720, true},
     {"PageMadeFullWindow",
      "function enter() { player.classList.add('full'); }\n"
      "function leave() { player.classList.remove('full'); }",
-     1280, 720, false, true},
+     1280, 720, false},
     {"TheatreMode",
      "function enter() { player.classList.add('theatre'); }\n"
      "function leave() { player.classList.remove('theatre'); }",
-     960, 540, false, true},
+     960, 540, false},
 };
 
 // Extension 1 clicks the page's button, 2 has the page leave its mode, 3
 // tells the host, as play time 200 + the page's fullscreenchange events
-// (+ 10 while it has a full-screen element, + 100 for each refusal), what
-// the page saw.
+// (+ 10 while it has a full-screen element, + 100 for each refusal, + 1000
+// while the page does not paint the video: its frames still come from the
+// media pipeline), what the page saw.
 const std::string kControlScript = std::string(kReportUnpainted) +
                                    "kestu.onActivateExt = function (step) {\n"
                                    "  if (step == 1) browser.click(200, 630);\n"
                                    "  if (step == 2) browser.execute('leave()');\n"
                                    "  if (step == 3) kestu.notifyCurrentTime(200 + Number(browser.execute(\n"
-                                   "      'changes + (document.fullscreenElement ? 10 : 0)')));\n"
+                                   "      'changes + (document.fullscreenElement ? 10 : 0) +'\n"
+                                   "      + '(getComputedStyle(video).visibility == \\'hidden\\' ? 1000 : 0)')));\n"
                                    "};\n";
 
 // Frames of width x height until the clip has filled them with enough
@@ -154,11 +153,9 @@ protected:
 TEST_P(FullScreen, ThePictureFollowsTheVideoIntoTheLayoutAndBack)
 {
     const Layout& layout = GetParam();
-    const std::string controlScript = kControlScript + (layout.tapped ? "" : "kestu.captureVideoFromPage = true;\n");
-    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(LayoutPage(layout), controlScript)));
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(LayoutPage(layout), kControlScript)));
     ASSERT_TRUE(WaitForNext("OnConfigChange 640 360")) << "the inline video is chosen";
-    if (layout.tapped)
-        ASSERT_TRUE(WaitForNext("OnPlayTime 55")) << "the page stops painting the video";
+    ASSERT_TRUE(WaitForNext("OnPlayTime 55")) << "the page stops painting the video";
 
     FlashActivateExt(host.Client(), 1);
     const std::string entered = "OnConfigChange " + std::to_string(layout.width) + " " + std::to_string(layout.height);
@@ -168,8 +165,8 @@ TEST_P(FullScreen, ThePictureFollowsTheVideoIntoTheLayoutAndBack)
     EXPECT_TRUE(inLayout.ballBeyondInline) << "the whole video at the layout's size";
     EXPECT_EQ(inLayout.withPage, 0) << "nothing of the page in the layout's picture";
     FlashActivateExt(host.Client(), 3);
-    EXPECT_TRUE(WaitForNext(layout.fullScreen ? "OnPlayTime 211" : "OnPlayTime 200"))
-        << "the page's own view of full screen";
+    EXPECT_TRUE(WaitForNext(layout.fullScreen ? "OnPlayTime 1211" : "OnPlayTime 1200"))
+        << "the page's own view of full screen, the video still taken from the media pipeline";
 
     FlashActivateExt(host.Client(), 2);
     ASSERT_TRUE(WaitForNext("OnConfigChange 640 360")) << "the inline picture again";
@@ -177,8 +174,30 @@ TEST_P(FullScreen, ThePictureFollowsTheVideoIntoTheLayoutAndBack)
     EXPECT_GE(inline_.pictures, kDistinctPictures) << "the clip moves in the inline picture";
     EXPECT_EQ(inline_.withPage, 0) << "nothing of the page in the inline picture";
     FlashActivateExt(host.Client(), 3);
-    EXPECT_TRUE(WaitForNext(layout.fullScreen ? "OnPlayTime 202" : "OnPlayTime 200"))
-        << "the page has left full screen";
+    EXPECT_TRUE(WaitForNext(layout.fullScreen ? "OnPlayTime 1202" : "OnPlayTime 1200"))
+        << "the page has left full screen, the video still taken from the media pipeline";
+}
+
+// In render-browser mode the picture is the view: the page's full screen
+// is the picture as the page draws it, its size unchanged.
+TEST_F(FullScreen, InRenderBrowserModeTheViewShowsThePagesFullScreen)
+{
+    const std::string renderBrowser = kControlScript + "kestu.renderBrowser = true;\n"
+                                                       "kestu.autoChoosePlayer = false;\n"
+                                                       "kestu.browserFps = 30;\n";
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(LayoutPage(kLayouts[0]), renderBrowser)));
+    ASSERT_TRUE(WaitForNext("OnConfigChange 1280 720")) << "the view is the picture";
+    ASSERT_TRUE(host.WaitForFrame(HasPageYellow, kFramePatience)) << "the page in its inline layout";
+    FlashActivateExt(host.Client(), 1);
+    ASSERT_TRUE(host.WaitForFrame([](const HostFrame& frame) { return !HasPageYellow(frame); }, kFramePatience))
+        << "the player covers the view";
+    const LayoutWatch full = WatchTheLayout(host, 1280, 720);
+    EXPECT_GE(full.pictures, kDistinctPictures) << "the clip moves over the whole view";
+    EXPECT_TRUE(full.ballBeyondInline) << "the whole video at the view's size";
+    EXPECT_EQ(full.withPage, 0) << "nothing of the page once the player covers the view";
+    FlashActivateExt(host.Client(), 2);
+    EXPECT_TRUE(host.WaitForFrame(HasPageYellow, kFramePatience)) << "the inline layout again";
+    EXPECT_EQ(ConfigCalls(host).size(), 1u) << "the picture's size never changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FullScreen, ::testing::ValuesIn(kLayouts),
