@@ -3,12 +3,11 @@
 
 #include "Embedding.h"
 #include "InputInjector.h"
-#include "MainContextWait.h"
+#include "PageRoundTrip.h"
 #include "PageView.h"
 #include "ScriptRunner.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace OSGK {
 namespace Impl {
@@ -23,20 +22,6 @@ constexpr unsigned kInputDeadlineMs = 2000;
 // page step keeps in view.
 constexpr double kLinePixels = 40.0;
 constexpr double kPageOverlapPixels = 40.0;
-
-// Shared by the waiting caller and the engine's answer, which may come after
-// the caller gave up.
-struct PendingAnswer {
-    bool done = false;
-};
-
-void Answered(GObject* source, GAsyncResult* result, gpointer data)
-{
-    webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-    auto* pending = static_cast<std::shared_ptr<PendingAnswer>*>(data);
-    (*pending)->done = true;
-    delete pending;
-}
 
 unsigned ButtonMask(unsigned toolkitButton)
 {
@@ -218,19 +203,10 @@ bool Browser::DeliverKeyDownUp(uint32_t geckoCode, unsigned keyval, bool down, b
 
 // The engine sends input events to the page's process in order, each after
 // the page has handled the one before; a question to that process after an
-// event is answered once the page has handled it. The question runs no
-// script: the engine ends the page's user activation after every script it
-// is asked to run, and the page's handler of a click that came next could
-// then not ask for full screen (nor open a window, nor play with sound).
+// event is answered once the page has handled it.
 void Browser::WaitInputHandled()
 {
-    auto pending = std::make_shared<PendingAnswer>();
-    GCancellable* cancellable = g_cancellable_new();
-    webkit_web_view_can_execute_editing_command(page->View(), WEBKIT_EDITING_COMMAND_COPY, cancellable, Answered,
-                                                new std::shared_ptr<PendingAnswer>(pending));
-    if (!IterateUntil([&] { return pending->done; }, kInputDeadlineMs))
-        g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
+    WaitForPageProcess(page->View(), kInputDeadlineMs);
 }
 
 // The engine hands a key it did not handle back to the toolkit, which offers

@@ -38,7 +38,9 @@ void PrintTo(const Layout& layout, std::ostream* out)
 }
 
 // The button lies below the player, at (100, 600), 200 x 60; it is yellow as
-// the page, so no colour but the video's belongs in the picture.
+// the page, so no colour but the video's belongs in the picture. The
+// player's red control bar lies over the bottom of the video, as a player
+// library's does.
 std::string LayoutPage(const Layout& layout)
 {
     return std::string(R"HTML(<html><head><style>
@@ -47,10 +49,11 @@ body { margin: 0; background: rgb(255,255,0); overflow: hidden }
 #player video { display: block; width: 100%; height: 100% }
 #player.full { position: fixed; left: 0; top: 0; width: 100vw; height: 100vh; z-index: 10 }
 #player.theatre { left: 0; top: 0; width: 960px; height: 540px }
+#bar { position: absolute; left: 0; bottom: 0; width: 100%; height: 24px; background: rgb(255,0,0) }
 #enter { position: absolute; left: 100px; top: 600px; width: 200px; height: 60px; border: 0;
          background: rgb(255,255,0) }
 </style></head><body>
-<div id="player"><video src="moving.webm" autoplay muted loop></video></div>
+<div id="player"><video src="moving.webm" autoplay muted loop></video><div id="bar"></div></div>
 <button id="enter" onclick="enter()">Full screen</button>
 <script>
 var player = document.getElementById('player');
@@ -101,11 +104,13 @@ const std::string kControlScript = std::string(kReportUnpainted) +
 
 // Frames of width x height until the clip has filled them with enough
 // distinct pictures; the frames of that size with the page's yellow in
-// them are counted, and whether the ball was seen beyond the inline
+// them are counted, those with the control bar where it lay in the inline
+// layout (its rows 336-359), and whether the ball was seen beyond the inline
 // player's 640 x 360 (the whole video scaled up, not its top-left part).
 struct LayoutWatch {
     size_t pictures = 0;
     int withPage = 0;
+    int withInlineBar = 0;
     bool ballBeyondInline = false;
 };
 
@@ -121,6 +126,8 @@ LayoutWatch WatchTheLayout(FrameHost& host, int width, int height)
                 ++watch.withPage;
                 return false;
             }
+            if (height > 360 && Near(frame.Pixel(320, 348), 0xFFFF0000, 48))
+                ++watch.withInlineBar;
             for (int y = 0; y < height && !watch.ballBeyondInline && width > 640; y += 4)
                 for (int x = y < 380 ? 660 : 0; x < width; x += 4)
                     if (Near(frame.Pixel(x, y), 0xFFFFFFFF, 32)) {
@@ -164,6 +171,7 @@ TEST_P(FullScreen, ThePictureFollowsTheVideoIntoTheLayoutAndBack)
     EXPECT_GE(inLayout.pictures, kDistinctPictures) << "the clip moves in the layout's picture";
     EXPECT_TRUE(inLayout.ballBeyondInline) << "the whole video at the layout's size";
     EXPECT_EQ(inLayout.withPage, 0) << "nothing of the page in the layout's picture";
+    EXPECT_EQ(inLayout.withInlineBar, 0) << "nothing of the inline layout in the layout's picture";
     FlashActivateExt(host.Client(), 3);
     EXPECT_TRUE(WaitForNext(layout.fullScreen ? "OnPlayTime 1211" : "OnPlayTime 1200"))
         << "the page's own view of full screen, the video still taken from the media pipeline";
