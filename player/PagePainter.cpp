@@ -70,7 +70,8 @@ bool PagePainter::ConfigChange(int width, int height)
 void PagePainter::FollowResizedWindow(KestuWindow& window, int oldWidth, int oldHeight)
 {
     mainThread.Check();
-    if (renderBrowser || !window.IsActive() || oldWidth != frameWidth || oldHeight != frameHeight)
+    if (renderBrowser || !window.IsActive() || oldWidth != frameWidth || oldHeight != frameHeight ||
+        window.GetWidth() <= 0 || window.GetHeight() <= 0)
         return;
     ConfigChange(window.GetWidth(), window.GetHeight());
 }
