@@ -11,6 +11,15 @@ namespace {
 constexpr int kOffscreenPosition = -5000;
 constexpr const char* kOwnerKey = "osgk-page-view";
 
+// The view is the page's screen: a page that sizes its full-screen layout
+// from the screen's size gets the view's, not the display's.
+constexpr const char* kViewIsTheScreen =
+    "(function(){var p=Screen.prototype;"
+    "function size(across){return {get:function(){return across?window.innerWidth:window.innerHeight;},"
+    "configurable:true};}"
+    "['width','availWidth'].forEach(function(n){Object.defineProperty(p,n,size(true));});"
+    "['height','availHeight'].forEach(function(n){Object.defineProperty(p,n,size(false));});})();";
+
 // The engine's context menu is never shown. Left to it, a right button
 // press asks for one and holds back all later pointer input until the menu
 // would have closed; declined in the page, nothing is asked.
@@ -23,6 +32,10 @@ WebKitUserContentManager* NewUserContent()
         nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    WebKitUserScript* screen = webkit_user_script_new(kViewIsTheScreen, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, screen);
+    webkit_user_script_unref(screen);
     return content;
 }
 

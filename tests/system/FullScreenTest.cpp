@@ -186,6 +186,24 @@ TEST_P(FullScreen, ThePictureFollowsTheVideoIntoTheLayoutAndBack)
         << "the page has left full screen, the video still taken from the media pipeline";
 }
 
+// The view is the page's screen: a page may size its full-screen layout
+// from it.
+TEST_F(FullScreen, ThePagesScreenIsTheView)
+{
+    const std::string askScreen = std::string(kReportUnpainted) +
+                                  "kestu.onActivateExt = function () {\n"
+                                  "  kestu.notifyCurrentTime(Number(browser.execute(\n"
+                                  "      'screen.width * 10000 + screen.height')));\n"
+                                  "  kestu.notifyCurrentTime(Number(browser.execute(\n"
+                                  "      'screen.availWidth * 10000 + screen.availHeight')));\n"
+                                  "};\n";
+    ASSERT_TRUE(site.Serving() && host.Open(site.PlayerParameters(LayoutPage(kLayouts[0]), askScreen)));
+    ASSERT_TRUE(WaitForNext("OnConfigChange 640 360")) << "the inline video is chosen";
+    FlashActivateExt(host.Client(), 1);
+    EXPECT_TRUE(WaitForNext("OnPlayTime 12800720")) << "the screen is 1280 x 720";
+    EXPECT_TRUE(WaitForNext("OnPlayTime 12800720")) << "all of it is available";
+}
+
 // In render-browser mode the picture is the view: the page's full screen
 // is the picture as the page draws it, its size unchanged.
 TEST_F(FullScreen, InRenderBrowserModeTheViewShowsThePagesFullScreen)
