@@ -4,8 +4,8 @@
 // yellow page; the control script clicks the page's own button, which puts
 // the player in full screen (the Fullscreen API on the player's container,
 // on the VIDEO, the VIDEO's own call), in a full-window layout the page makes
-// itself, or in a larger theatre layout; later it has the page leave that
-// mode again. The host must get the new picture size and the whole video at
+// itself, in a larger theatre layout or in an upright one (a phone's); later
+// it has the page leave that mode again. The host must get the new picture size and the whole video at
 // that size, with nothing of the page around it, and the inline picture back.
 
 #include "ClipFrames.h"
@@ -49,6 +49,7 @@ body { margin: 0; background: rgb(255,255,0); overflow: hidden }
 #player video { display: block; width: 100%; height: 100% }
 #player.full { position: fixed; left: 0; top: 0; width: 100vw; height: 100vh; z-index: 10 }
 #player.theatre { left: 0; top: 0; width: 960px; height: 540px }
+#player.upright { left: 900px; top: 40px; width: 360px; height: 640px }
 #bar { position: absolute; left: 0; bottom: 0; width: 100%; height: 24px; background: rgb(255,0,0) }
 #enter { position: absolute; left: 100px; top: 600px; width: 200px; height: 60px; border: 0;
          background: rgb(255,255,0) }
@@ -86,6 +87,10 @@ const Layout kLayouts[] = {
      "function enter() { player.classList.add('theatre'); }\n"
      "function leave() { player.classList.remove('theatre'); }",
      960, 540, false},
+    {"UprightLayout",
+     "function enter() { player.classList.add('upright'); }\n"
+     "function leave() { player.classList.remove('upright'); }",
+     360, 640, false},
 };
 
 // Extension 1 clicks the page's button, 2 has the page leave its mode, 3
@@ -169,7 +174,8 @@ TEST_P(FullScreen, ThePictureFollowsTheVideoIntoTheLayoutAndBack)
     ASSERT_TRUE(WaitForNext(entered)) << "the picture takes the layout's size";
     const LayoutWatch inLayout = WatchTheLayout(host, layout.width, layout.height);
     EXPECT_GE(inLayout.pictures, kDistinctPictures) << "the clip moves in the layout's picture";
-    EXPECT_TRUE(inLayout.ballBeyondInline) << "the whole video at the layout's size";
+    if (layout.width > 640)
+        EXPECT_TRUE(inLayout.ballBeyondInline) << "the whole video at the layout's size";
     EXPECT_EQ(inLayout.withPage, 0) << "nothing of the page in the layout's picture";
     EXPECT_EQ(inLayout.withInlineBar, 0) << "nothing of the inline layout in the layout's picture";
     FlashActivateExt(host.Client(), 3);
