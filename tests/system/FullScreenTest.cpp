@@ -5,8 +5,9 @@
 // the player in full screen (the Fullscreen API on the player's container,
 // on the VIDEO, the VIDEO's own call), in a full-window layout the page makes
 // itself, in a larger theatre layout or in an upright one (a phone's); later
-// it has the page leave that mode again. The host must get the new picture size and the whole video at
-// that size, with nothing of the page around it, and the inline picture back.
+// it has the page leave that mode again. The host must get the new picture
+// size and the whole video at that size, with nothing of the page around it
+// and nothing of the old layout in it, and the inline picture back.
 
 #include "ClipFrames.h"
 #include "ClipSite.h"
