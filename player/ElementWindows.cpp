@@ -46,8 +46,12 @@ void ElementWindows::ElementMoved(IWindowWidget& element, const OSGK::ElementPla
         return;
     found->second.place = place;
     KestuWindow* window = found->second.window.get();
-    if (window && window != making)
-        window->Resize(place.x, place.y, place.width, place.height);
+    if (!window || window == making)
+        return;
+    const int oldWidth = window->GetWidth(), oldHeight = window->GetHeight();
+    window->Resize(place.x, place.y, place.width, place.height);
+    if (onResized && (window->GetWidth() != oldWidth || window->GetHeight() != oldHeight))
+        onResized(*window, oldWidth, oldHeight);
 }
 
 // The element is deleted when this returns: its window lets go of it now. A

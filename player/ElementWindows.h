@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,6 +36,13 @@ public:
     // The element's window once it is made; null before and after.
     KestuWindow* WindowOf(IWindowWidget& element) const;
 
+    // Hears of a window whose picture (its cropped size) changed size as its
+    // element did, with the size it had, before any picture of the new size
+    // is taken. It is called from inside the engine's callbacks: it runs no
+    // script and does not run the main loop.
+    using ResizeListener = std::function<void(KestuWindow& window, int oldWidth, int oldHeight)>;
+    void SetResizeListener(ResizeListener listener) { onResized = std::move(listener); }
+
 private:
     struct Entry {
         OSGK::ElementPlace place;
@@ -52,4 +60,5 @@ private:
     // and the engine may then report its element moved or gone.
     KestuWindow* making = nullptr;
     std::unique_ptr<KestuWindow> abandoned;
+    ResizeListener onResized;
 };

@@ -58,11 +58,13 @@ bool FrameOutput::Write(const PixelBlock& block)
     return true;
 }
 
-void FrameOutput::Clear(int width, int height)
+void FrameOutput::SetUp(int width, int height)
 {
     mainThread.Check();
-    if (Fits(width, height))
-        frameBuffer.ClearPixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+    if (!Fits(width, height))
+        return;
+    frameBuffer.ClearPixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+    frameBuffer.Header().SetSize(width, height, width * 4);
 }
 
 void FrameOutput::SetWindowId(uint64_t windowId)

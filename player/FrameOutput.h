@@ -42,8 +42,11 @@ public:
     // Copies a picture to the start of the pixels, rows width × 4 bytes
     // apart; one that does not fit is refused with a diagnostic.
     bool Write(const PixelBlock& block);
-    // Clears a width × height picture (a new geometry: not a new picture).
-    void Clear(int width, int height);
+    // Sets up a width × height picture (a new geometry: not a new picture):
+    // clears it and writes its size into the header, where the host reads
+    // it under the lock, so that a host that reads a picture of the new size
+    // before it has heard of that size reads it at its size all the same.
+    void SetUp(int width, int height);
     void SetWindowId(uint64_t windowId);
 
     // Pixels were written through the window manager's surface.

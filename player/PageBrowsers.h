@@ -66,6 +66,8 @@ public:
     void DeletePreloader();
     // Outside any main-loop dispatch: deletes the browsers retired inside one.
     void CollectRetired();
+    // The windows of the pages' elements.
+    ElementWindows& Windows() { return elementWindows; }
 
     // A browser's pixels; each takes a null browser as one with none.
     static bool HasNewPixels(OSGK::Browser* browser);

@@ -30,6 +30,8 @@ PagePainter::PagePainter(FrameOutput& frame, PageBrowsers& browsers, const Playe
     : frame(frame), browsers(browsers), playedPage(page), settings(settings), events(events),
       useXComposite(UseXCompositeFromEnvironment())
 {
+    browsers.Windows().SetResizeListener(
+        [this](KestuWindow& window, int oldWidth, int oldHeight) { FollowResizedWindow(window, oldWidth, oldHeight); });
 }
 
 PagePainter::~PagePainter()
@@ -55,11 +57,23 @@ bool PagePainter::ConfigChange(int width, int height)
         browsers.DeletePreloader();
     const bool locked = frame.Lock();
     KestuWindowManager::GetInstance()->SetGlobalSurface(frame.Pixels(), width * 4, height);
-    frame.Clear(width, height);
+    frame.SetUp(width, height);
+    frameWidth = width;
+    frameHeight = height;
     events.Send(protocol::EventType::Config, width, height);
     if (locked)
         frame.Unlock();
     return true;
+}
+
+// Windows rendering in place show the page, whose size is the view's.
+void PagePainter::FollowResizedWindow(KestuWindow& window, int oldWidth, int oldHeight)
+{
+    mainThread.Check();
+    if (renderBrowser || !window.IsActive() || oldWidth != frameWidth || oldHeight != frameHeight ||
+        window.GetWidth() <= 0 || window.GetHeight() <= 0)
+        return;
+    ConfigChange(window.GetWidth(), window.GetHeight());
 }
 
 void PagePainter::SetRenderBrowser(bool on)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class KestuWindow;
 class PageBrowsers;
 class StatusEvents;
 struct PageSettings;
@@ -30,6 +31,11 @@ public:
     // Sets up a width × height frame; a size that does not fit the frame
     // buffer is refused (false).
     bool ConfigChange(int width, int height);
+    // The picture follows the window on view: when it changes size as its
+    // element does (the page's full screen, a larger player), a frame that
+    // had its old size takes the new one before a picture of that size is
+    // written. A frame the control script set to another size stays.
+    void FollowResizedWindow(KestuWindow& window, int oldWidth, int oldHeight);
     void SetRenderBrowser(bool on);
     bool IsRenderBrowser() const { return renderBrowser; }
 
@@ -64,6 +70,9 @@ private:
     WindowCompositor compositor{frame};
     const bool useXComposite;
     bool renderBrowser = false;
+    // The frame's size as last set up.
+    int frameWidth = 0;
+    int frameHeight = 0;
     // Something of the content (the page or a window) went into the frame:
     // the preloader page is done.
     bool contentRendered = false;

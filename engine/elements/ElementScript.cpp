@@ -12,8 +12,15 @@ namespace Impl {
 extern const char kElementReporterSource[];
 
 // At the user level, so that no rule of the page paints an element the
-// player takes from the media pipeline.
-constexpr const char* kUnpaintedStyle = "video[data-kestu-unpainted] { visibility: hidden !important; }";
+// player takes from the media pipeline. While such a VIDEO is in full
+// screen it covers the page, but the engine paints no backdrop under it:
+// the page is hidden then and the view takes the key colour of the video's
+// place (PageElements' kOverlayKey), so that nothing of the page is laid
+// over its frames.
+constexpr const char* kUnpaintedStyle =
+    "video[data-kestu-unpainted] { visibility: hidden !important; }\n"
+    ":root:has(video[data-kestu-unpainted]:fullscreen) { background: rgb(254, 1, 253) !important; }\n"
+    ":root:has(video[data-kestu-unpainted]:fullscreen) * { visibility: hidden !important; }";
 
 void InstallElementScript(WebKitUserContentManager* content)
 {

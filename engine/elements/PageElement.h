@@ -10,6 +10,7 @@ namespace videotap {
 class RingReader;
 }
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,11 @@ public:
     bool OverlayStale() const { return overlayStale; }
     void SetOverlayStale(bool stale) { overlayStale = stale; }
 
+    // The element moved: its pictures wait for the page process's answer
+    // to this question (PageElements::AwaitPaint); 0 when they do not wait.
+    uint64_t AwaitedAnswer() const { return awaitedAnswer; }
+    void SetAwaitedAnswer(uint64_t answer) { awaitedAnswer = answer; }
+
 private:
     ElementHost& host;
     const std::string frame;
@@ -103,6 +109,7 @@ private:
     cairo_surface_t* overlay = nullptr;
     cairo_rectangle_int_t overlayArea = {0, 0, 0, 0};
     bool overlayStale = false;
+    uint64_t awaitedAnswer = 0;
 };
 
 } // namespace Impl

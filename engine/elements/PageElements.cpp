@@ -3,6 +3,7 @@
 
 #include "ElementCapture.h"
 #include "ElementScript.h"
+#include "PageRoundTrip.h"
 #include "PageView.h"
 #include "VideoBox.h"
 #include "VideoRings.h"
@@ -97,7 +98,7 @@ bool Hides(const PageElement& element)
 } // namespace
 
 PageElements::PageElements(PageView& page)
-    : page(page), input(GTK_WIDGET(page.View())), mediaControl(page.View())
+    : page(page), input(GTK_WIDGET(page.View())), mediaControl(page.View()), paintQuestions(g_cancellable_new())
 {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(page.View());
     const std::string signal = std::string("script-message-received::") + kElementChannel;
@@ -109,6 +110,8 @@ PageElements::PageElements(PageView& page)
 
 PageElements::~PageElements()
 {
+    g_cancellable_cancel(paintQuestions);
+    g_object_unref(paintQuestions);
     frameWaiters.clear();
     if (captureSource)
         g_source_remove(captureSource);
@@ -157,12 +160,49 @@ void PageElements::Apply(const ElementReport& report)
         const std::string key = ElementKey(report.frame, description.id);
         auto found = elements.find(key);
         if (found != elements.end()) {
+            const cairo_rectangle_int_t before = found->second->Rectangle();
             found->second->Apply(description);
+            const cairo_rectangle_int_t after = found->second->Rectangle();
+            if (before.x != after.x || before.y != after.y || before.width != after.width ||
+                before.height != after.height)
+                AwaitPaint(*found->second);
             if (found->second->CurrentView() != IWindowWidget::View::Off && description.tag == "VIDEO")
                 FollowTapsSoon();
             continue;
         }
         elements[key].reset(new PageElement(*this, report.frame, description));
+    }
+}
+
+// The page reports an element's new place from inside a rendering update,
+// before that update's painting reaches the view: until the page's process
+// answers a question asked now, the view may hold the old layout there, and
+// the element's pictures (captured, or tapped frames with what the page
+// paints over them) wait.
+void PageElements::AwaitPaint(PageElement& element)
+{
+    const uint64_t question = ++lastQuestion;
+    element.SetAwaitedAnswer(question);
+    AskPageProcess(page.View(), paintQuestions, [this, question](bool) { Painted(question); });
+}
+
+// The elements that waited are taken whole again at their new place, at
+// once: a tapped video's next frame must not come with what the page
+// painted over it at its old place.
+void PageElements::Painted(uint64_t answer)
+{
+    std::vector<PageElement*> waited;
+    for (auto& entry : elements)
+        if (entry.second->AwaitedAnswer() && entry.second->AwaitedAnswer() <= answer)
+            waited.push_back(entry.second.get());
+    for (PageElement* element : waited) {
+        element->SetAwaitedAnswer(0);
+        if (element->TappedRing()) {
+            CaptureOverlay(*element);
+        } else {
+            element->AddPending(element->Rectangle());
+            Capture(*element);
+        }
     }
 }
 
@@ -241,7 +281,7 @@ cairo_rectangle_int_t PageElements::ViewArea() const
 void PageElements::Capture(PageElement& element)
 {
     ElementPictureSink* sink = CurrentElementPictureSink();
-    if (!page.IsAllocated() || !element.HasPending())
+    if (!page.IsAllocated() || !element.HasPending() || element.AwaitedAnswer())
         return;
     cairo_rectangle_int_t area = element.TakePending();
     if (Hides(element))
@@ -262,6 +302,8 @@ void PageElements::Capture(PageElement& element)
 // again with it.
 void PageElements::CaptureOverlay(PageElement& element)
 {
+    if (element.AwaitedAnswer())
+        return;
     element.SetOverlayStale(false);
     if (!page.IsAllocated() || !element.TappedRing())
         return;
@@ -504,7 +546,8 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
 {
     ElementPictureSink* sink = CurrentElementPictureSink();
     const cairo_rectangle_int_t place = element.Rectangle();
-    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0)
+    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0 ||
+        element.AwaitedAnswer())
         return;
     const PlacedFrame placed =
         PlaceFrame(element.Description().videoBox, frame.width, frame.height, place.width, place.height);

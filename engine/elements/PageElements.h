@@ -59,6 +59,8 @@ private:
     static gboolean FollowTaps(gpointer self);
 
     void Apply(const ElementReport& report);
+    void AwaitPaint(PageElement& element);
+    void Painted(uint64_t answer);
     void RemoveFrame(const std::string& frame);
     void RemoveAll();
     void Capture(PageElement& element);
@@ -89,6 +91,9 @@ private:
     gint64 lastRingLook = 0;
     cairo_surface_t* tapPicture = nullptr;
     std::map<videotap::RingReader*, std::unique_ptr<FrameWaiter>> frameWaiters;
+    // The questions moved elements wait for; cancelled with the elements.
+    GCancellable* paintQuestions = nullptr;
+    uint64_t lastQuestion = 0;
 };
 
 } // namespace Impl

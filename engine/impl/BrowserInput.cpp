@@ -3,6 +3,7 @@
 
 #include "Embedding.h"
 #include "InputInjector.h"
+#include "PageRoundTrip.h"
 #include "PageView.h"
 #include "ScriptRunner.h"
 
@@ -201,11 +202,11 @@ bool Browser::DeliverKeyDownUp(uint32_t geckoCode, unsigned keyval, bool down, b
 }
 
 // The engine sends input events to the page's process in order, each after
-// the page has handled the one before; a script round trip to the page
-// after an event returns once the page has handled it.
+// the page has handled the one before; a question to that process after an
+// event is answered once the page has handled it.
 void Browser::WaitInputHandled()
 {
-    RunScript(page->View(), "0", kInputWorld, kInputDeadlineMs, OnDeadline::GiveUp);
+    WaitForPageProcess(page->View(), kInputDeadlineMs);
 }
 
 // The engine hands a key it did not handle back to the toolkit, which offers

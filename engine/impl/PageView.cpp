@@ -11,6 +11,15 @@ namespace {
 constexpr int kOffscreenPosition = -5000;
 constexpr const char* kOwnerKey = "osgk-page-view";
 
+// The view is the page's screen: a page that sizes its full-screen layout
+// from the screen's size gets the view's, not the display's.
+constexpr const char* kViewIsTheScreen =
+    "(function(){var p=Screen.prototype;"
+    "function size(across){return {get:function(){return across?window.innerWidth:window.innerHeight;},"
+    "configurable:true};}"
+    "['width','availWidth'].forEach(function(n){Object.defineProperty(p,n,size(true));});"
+    "['height','availHeight'].forEach(function(n){Object.defineProperty(p,n,size(false));});})();";
+
 // The engine's context menu is never shown. Left to it, a right button
 // press asks for one and holds back all later pointer input until the menu
 // would have closed; declined in the page, nothing is asked.
@@ -23,6 +32,10 @@ WebKitUserContentManager* NewUserContent()
         nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    WebKitUserScript* screen = webkit_user_script_new(kViewIsTheScreen, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, screen);
+    webkit_user_script_unref(screen);
     return content;
 }
 
@@ -34,6 +47,15 @@ void ReportEndedProcess(WebKitWebView* view, WebKitWebProcessTerminationReason r
 }
 
 gboolean SuppressContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+{
+    return TRUE;
+}
+
+// The page's full screen is the view: the page lays its full-screen element
+// out over the view's whole size, and the window keeps its size and place.
+// Left to the engine, entering and leaving would also ask the window
+// manager to make the pop-up window full screen and back.
+gboolean KeepWindowForFullScreen(WebKitWebView*, gpointer)
 {
     return TRUE;
 }
@@ -50,6 +72,9 @@ PageView::PageView(EngineContext& engine, int width, int height, InvalidateListe
     g_object_unref(content);
     g_signal_connect(view, "context-menu", G_CALLBACK(SuppressContextMenu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(ReportEndedProcess), nullptr);
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), TRUE);
+    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(KeepWindowForFullScreen), nullptr);
+    g_signal_connect(view, "leave-fullscreen", G_CALLBACK(KeepWindowForFullScreen), nullptr);
 
     window = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_window_move(GTK_WINDOW(window), kOffscreenPosition, kOffscreenPosition);

@@ -14,6 +14,8 @@ namespace Impl {
 // The engine's view of one page, in a pop-up window placed off screen and
 // shown (media only loads in a mapped window). Reports the regions the
 // engine invalidates and paints the view into an image surface on demand.
+// The page's full screen is granted within the view: its size is the
+// screen's, and the window stays where and as large as it is.
 class PageView {
 public:
     using InvalidateListener = std::function<void(const cairo_region_t*)>;
