@@ -28,12 +28,17 @@ void InstallElementScript(WebKitUserContentManager* content)
                                                               WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(content, style);
     webkit_user_style_sheet_unref(style);
+    InjectPageScript(content, kElementReporterSource, kElementChannel);
+}
+
+void InjectPageScript(WebKitUserContentManager* content, const char* source, const char* channel)
+{
     WebKitUserScript* script =
-        webkit_user_script_new_for_world(kElementReporterSource, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kElementWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_in_world(content, kElementChannel, kElementWorld);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, channel, kElementWorld);
 }
 
 std::string FocusElementScript(const std::string& frame, int id, bool on)

@@ -28,6 +28,10 @@ constexpr const char* kElementChannel = "osgkElements";
 // nothing; its IFRAME element is reported by its parent.
 void InstallElementScript(WebKitUserContentManager* content);
 
+// Injects a page-side script of the player's into every frame at document
+// start, in kElementWorld, and opens the message channel it posts on.
+void InjectPageScript(WebKitUserContentManager* content, const char* source, const char* channel);
+
 // Script run in the main frame of kElementWorld: focuses (or blurs) the
 // element id of the frame with the given token, giving an element that
 // cannot take the focus a tabindex of -1 first; resizes it.

@@ -68,12 +68,7 @@ extern const char kMediaControlSource[];
 PageMediaControl::PageMediaControl(WebKitWebView* view) : view(view)
 {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-    WebKitUserScript* script =
-        webkit_user_script_new_for_world(kMediaControlSource, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kElementWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_in_world(content, kMediaChannel, kElementWorld);
+    InjectPageScript(content, kMediaControlSource, kMediaChannel);
     const std::string signal = std::string("script-message-received::") + kMediaChannel;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(Received), this);
     pageControls.push_back(this);

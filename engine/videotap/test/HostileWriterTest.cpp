@@ -2,6 +2,7 @@
 // A ring's writer is the page's process, which may be hostile: whatever it
 // does to its ring, a reader neither blocks, crashes nor hands on a frame
 // that does not fit its slot.
+#include "RingFolder.h"
 #include "VideoTapRing.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,6 @@
 #include <thread>
 
 namespace {
-
-struct RingFolder {
-    std::string path;
-    RingFolder()
-    {
-        char made[] = "/tmp/kestu-hostile-test-XXXXXX";
-        if (mkdtemp(made))
-            path = made;
-    }
-    ~RingFolder()
-    {
-        for (const std::string& name : videotap::ExistingRings(path))
-            unlink(name.c_str());
-        rmdir(path.c_str());
-    }
-};
 
 RingFolder& Folder()
 {

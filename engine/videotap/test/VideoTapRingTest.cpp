@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The frame ring by itself: what a reader sees of what a writer wrote, and
 // the refusals that keep a ring owner-only and its copies bounded.
+#include "RingFolder.h"
 #include "VideoTapRing.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A folder of this test process's rings, removed with them at its end.
-struct RingFolder {
-    std::string path;
-    RingFolder()
-    {
-        char made[] = "/tmp/kestu-tap-test-XXXXXX";
-        if (mkdtemp(made))
-            path = made;
-    }
-    ~RingFolder()
-    {
-        for (const std::string& name : videotap::ExistingRings(path))
-            videotap::RemoveRing(name);
-        rmdir(path.c_str());
-    }
-};
 
 std::string UniqueName(const char* what)
 {
