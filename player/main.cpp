@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
+#include "CompositingMode.h"
 #include "MainLoop.h"
 #include "PluginManager.h"
 #include "ProgramArguments.h"
@@ -19,11 +20,17 @@ int main(int argc, char** argv)
 {
     InstallQuitSignals();
     MarkTimeline("main");
+    // The engine's display starts while the rest starts; the engine waits
+    // for it when it starts the toolkit's display, after the control script.
+    if (UseXCompositeFromEnvironment())
+        osgk_display_keep_host("compositing mode shows the player's windows there");
+    else
+        osgk_display_start_private();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     curl_global_init(CURL_GLOBAL_ALL);
     osgk_keep_graphics_driver_out();
-    gtk_init(&argc, &argv);
+    gtk_parse_args(&argc, &argv);
     MarkTimeline("toolkit ready");
 
     PluginManager* player = PluginManager::GetInstance();

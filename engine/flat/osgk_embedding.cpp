@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "impl/Embedding.h"
 #include "impl/EmbeddingOptions.h"
+#include "impl/EngineDisplay.h"
 #include "impl/EngineSandbox.h"
 #include "impl/SoftwareRendering.h"
 #include "VideoRings.h"
@@ -27,8 +28,19 @@ void osgk_keep_graphics_driver_out(void)
     KeepGraphicsDriverOutOfThisProcess();
 }
 
+void osgk_display_start_private(void)
+{
+    EngineDisplay::Instance().StartPrivate();
+}
+
+void osgk_display_keep_host(const char* reason)
+{
+    EngineDisplay::Instance().KeepHost(reason ? reason : "");
+}
+
 void osgk_remove_process_files(void)
 {
+    EngineDisplay::Instance().End();
     VideoRings::Instance().RemoveFolder();
     RemoveOwnSandboxDescriptions();
 }

@@ -23,6 +23,7 @@ constexpr const char* kBusProxy = "/usr/bin/xdg-dbus-proxy";
 constexpr const char* kSettingVariable = "KESTU_SANDBOX";
 constexpr const char* kEngineOptOut = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 constexpr const char* kUnconfined = "the page's web processes run with all of the player's rights";
+constexpr const char* kSeesHostDisplay = "the page's web processes see the host's display";
 
 SandboxChoice::Setting ReadSetting(std::string* note)
 {
@@ -148,24 +149,37 @@ void RemoveOwnSandboxDescriptions()
     RemoveSandboxDescriptions([](pid_t process) { return process == getpid(); });
 }
 
-SandboxChoice ChooseSandbox()
+SandboxChoice ChooseSandbox(const EngineDisplay& display)
 {
     SandboxChoice choice;
     std::string note;
     choice.setting = ReadSetting(&note);
     if (!note.empty())
         std::fprintf(stderr, "%s\n", note.c_str());
+    const std::string aboutDisplay = display.Description().empty() ? "" : "; " + display.Description();
     if (choice.setting == SandboxChoice::Setting::Off) {
-        choice.report = std::string("sandbox: off (") + kSettingVariable + "=off): " + kUnconfined;
-    } else if (const std::string why = WhySandboxIsNotPossible(); why.empty()) {
+        choice.report = std::string("sandbox: off (") + kSettingVariable + "=off): " + kUnconfined + aboutDisplay;
+    } else if (const std::string why = WhySandboxIsNotPossible(); !why.empty()) {
+        if (choice.setting == SandboxChoice::Setting::Require) {
+            choice.refused = true;
+            choice.report = "sandbox: refused to play: " + why + "; " + kSettingVariable + "=require plays only in it";
+        } else {
+            choice.report = "sandbox: off, WARNING: " + why + "; " + kUnconfined + " (" + kSettingVariable +
+                            "=require refuses to play then)" + aboutDisplay;
+        }
+    } else if (!display.PrivateFailed()) {
         choice.enabled = true;
-        choice.report = "sandbox: on";
+        choice.report = "sandbox: on" + aboutDisplay;
     } else if (choice.setting == SandboxChoice::Setting::Require) {
+        // A sandbox that shows the page the host's display is no sandbox
+        // for the screen and the keys.
         choice.refused = true;
-        choice.report = "sandbox: refused to play: " + why + "; " + kSettingVariable + "=require plays only in it";
+        choice.report = "sandbox: refused to play: " + display.Description() + "; " + kSettingVariable +
+                        "=require plays only in it, with nothing of the host's display";
     } else {
-        choice.report = "sandbox: off, WARNING: " + why + "; " + kUnconfined + " (" + kSettingVariable +
-                        "=require refuses to play then)";
+        choice.enabled = true;
+        choice.report = "sandbox: on, WARNING: " + display.Description() + "; " + kSeesHostDisplay + " (" +
+                        kSettingVariable + "=require refuses to play then)";
     }
     std::fprintf(stderr, "%s\n", choice.report.c_str());
     return choice;

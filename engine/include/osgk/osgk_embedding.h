@@ -16,9 +16,23 @@ OSGK_API int32_t osgk_release(OSGK_BaseObject* obj);
 // (gtk_init); the embedding calls it again when it starts.
 OSGK_API void osgk_keep_graphics_driver_out(void);
 
+// The engine draws on an X display of its own, so that the page's web
+// processes see nothing of the host's display: a headless X server, started
+// now in the background and ended with this process. The embedding waits
+// for it as it starts, before the toolkit opens its display; a process that
+// starts it therefore leaves opening the display to the embedding
+// (gtk_parse_args, not gtk_init, before it). Where it cannot start, the
+// engine keeps the host's display, or refuses to start where the sandbox is
+// required (KESTU_SANDBOX=require). Called first thing.
+OSGK_API void osgk_display_start_private(void);
+// The engine draws on the host's display (DISPLAY) for this reason, which
+// the sandbox's line gives.
+OSGK_API void osgk_display_keep_host(const char* reason);
+
 // Removes the files the engine made for this process outside its profile
-// (the video tap's rings and their folder, the sandbox's descriptions). A
-// process that ends without its exit handlers calls it last.
+// (the video tap's rings and their folder, the sandbox's descriptions) and
+// ends its private display. A process that ends without its exit handlers
+// calls it last.
 OSGK_API void osgk_remove_process_files(void);
 
 OSGK_API OSGK_EmbeddingOptions* osgk_embedding_options_create(void);
