@@ -8,6 +8,8 @@
 #include "TimelineMarks.h"
 #include "UrlCoding.h"
 
+#include "osgk/osgk_embedding.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +62,13 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
 
     ReadBrowserSettings();
     EnterEngineDirectory();
+    // As late as it can be: the private display started with the process.
+    if (!osgk_display_open()) {
+        std::fprintf(stderr, "no display opens: the playback ends\n");
+        SignalQuit();
+        return;
+    }
+    MarkTimeline("toolkit ready");
     const bool keepProfile = !scriptHost.GetBoolKestuProp("disableProfile", false);
     const bool engineStarted = browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, keepProfile,
                                               [this](const std::string& reason) {

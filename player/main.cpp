@@ -20,8 +20,8 @@ int main(int argc, char** argv)
 {
     InstallQuitSignals();
     MarkTimeline("main");
-    // The engine's display starts while the rest starts; the engine waits
-    // for it when it starts the toolkit's display, after the control script.
+    // The engine's display starts while the rest starts; the player opens
+    // it only as the engine starts (PluginManager::Init).
     if (UseXCompositeFromEnvironment())
         osgk_display_keep_host("compositing mode shows the player's windows there");
     else
@@ -31,7 +31,6 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_ALL);
     osgk_keep_graphics_driver_out();
     gtk_parse_args(&argc, &argv);
-    MarkTimeline("toolkit ready");
 
     PluginManager* player = PluginManager::GetInstance();
     std::vector<std::string> names;

@@ -7,6 +7,8 @@
 #include "VideoRings.h"
 #include "osgk/osgk_embedding.h"
 
+#include <gtk/gtk.h>
+
 using namespace OSGK::Impl;
 
 namespace {
@@ -36,6 +38,12 @@ void osgk_display_start_private(void)
 void osgk_display_keep_host(const char* reason)
 {
     EngineDisplay::Instance().KeepHost(reason ? reason : "");
+}
+
+int osgk_display_open(void)
+{
+    EngineDisplay::Instance().Use();
+    return gtk_init_check(nullptr, nullptr) ? 1 : 0;
 }
 
 void osgk_remove_process_files(void)

@@ -64,9 +64,8 @@ std::string EngineDisplay::Description() const
     switch (state) {
     case State::NotChosen:
     case State::Starting:
-        return std::string();
     case State::Private:
-        return "the engine draws on a private display (" + server.DisplayName() + ")";
+        return std::string();
     case State::Host:
         return "the page's web processes see the host's display: " + hostReason;
     case State::PrivateFailed:

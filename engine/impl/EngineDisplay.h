@@ -35,9 +35,9 @@ public:
     // A private display was asked for and none could start: the engine's
     // processes see the host's display.
     bool PrivateFailed() const { return state == State::PrivateFailed; }
-    // For the sandbox's line: "" when nothing was chosen, else which
-    // display the engine draws on and why ("no private display: ..." when
-    // PrivateFailed).
+    // For the sandbox's line: "" for the private display, as for a process
+    // that chose none; else that the engine's processes see the host's
+    // display, and why ("no private display: ..." when PrivateFailed).
     std::string Description() const;
 
 private:
