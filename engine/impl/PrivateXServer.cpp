@@ -141,13 +141,19 @@ PrivateXServer PrivateXServer::Start()
     // Everything the child uses is made before the fork: after it, only
     // calls that are safe in the child of a process with threads.
     const std::string readinessText = std::to_string(kReadinessDescriptor);
-    // Its socket file alone, which the engine binds into its sandbox: no
-    // TCP, and no abstract socket, which every process in this network
-    // namespace would reach. No GLX: nothing here draws with GL, and
-    // without it the server starts sooner and smaller.
-    const char* const arguments[] = {kServer,      "-displayfd", readinessText.c_str(), "-auth",
-                                     server.authorityPath.c_str(), "-nolisten", "tcp", "-nolisten", "local",
-                                     "-noreset",   "-extension", "GLX",    "-screen", "0", "1920x1080x24",
+    // No TCP. Its socket file is what the engine binds into its sandbox;
+    // the abstract socket, which a sandbox's own network namespace does not
+    // reach, stays: a server that finds the abstract name of a display
+    // number taken moves on to the next number, where without it it would
+    // replace that display's socket file before it found the display's lock
+    // taken. No GLX: nothing here draws with GL, and without it the server
+    // starts sooner and smaller.
+    const char* const arguments[] = {kServer,  "-displayfd", readinessText.c_str(),
+                                     "-auth",  server.authorityPath.c_str(),
+                                     "-nolisten", "tcp",
+                                     "-noreset",
+                                     "-extension", "GLX",
+                                     "-screen", "0", "1920x1080x24",
                                      nullptr};
     const pid_t owner = getpid();
     const pid_t child = fork();
@@ -164,7 +170,10 @@ PrivateXServer PrivateXServer::Start()
         dup2(nothing, STDIN_FILENO);
         dup2(nothing, STDOUT_FILENO);
         dup2(log >= 0 ? log : nothing, STDERR_FILENO);
-        dup2(ready[1], kReadinessDescriptor);
+        if (ready[1] == kReadinessDescriptor)
+            fcntl(ready[1], F_SETFD, 0);
+        else
+            dup2(ready[1], kReadinessDescriptor);
         closefrom(kReadinessDescriptor + 1);
         execv(kServer, const_cast<char* const*>(arguments));
         _exit(127);
