@@ -29,6 +29,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 // After gtest: Xlib's macros would rename its names.
 #include "CompositedWindow.h"
@@ -276,6 +277,28 @@ TEST_F(EngineDisplay, ThePrivateDisplayEndsWithThePlayer)
             ASSERT_TRUE(next.Open(site.PlayerParameters("<html><body>next</body></html>", "")));
         }
         EXPECT_FALSE(Exists(folder)) << folder << " is left";
+    }
+}
+
+// Players that start together each find a display number of their own and
+// reach their own server: none replaces another's socket on its way to a
+// free number.
+TEST_F(EngineDisplay, PlayersStartingTogetherEachReachTheirOwnDisplay)
+{
+    constexpr int kPlayers = 4;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ProgramRun> runs(kPlayers);
+        std::vector<std::thread> players;
+        for (ProgramRun& run : runs)
+            players.emplace_back([&run] {
+                run = ProgramRun::Of({KESTU_PLAY_PROGRAM, "--no-keys", "--verbose", "--seconds", "2"});
+            });
+        for (std::thread& player : players)
+            player.join();
+        for (const ProgramRun& run : runs) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.err.find("sandbox: on\n"), std::string::npos) << run.err;
+        }
     }
 }
 
