@@ -63,6 +63,7 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
     ReadBrowserSettings();
     EnterEngineDirectory();
     // As late as it can be: the private display started with the process.
+    MarkTimeline("display wanted");
     if (!osgk_display_open()) {
         std::fprintf(stderr, "no display opens: the playback ends\n");
         SignalQuit();
