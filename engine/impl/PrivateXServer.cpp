@@ -175,7 +175,10 @@ PrivateXServer PrivateXServer::Start()
         else
             dup2(ready[1], kReadinessDescriptor);
         closefrom(kReadinessDescriptor + 1);
-        execv(kServer, const_cast<char* const*>(arguments));
+        // It needs nothing of this process's environment, which may hold
+        // what the host handed over privately.
+        const char* const noEnvironment[] = {nullptr};
+        execve(kServer, const_cast<char* const*>(arguments), const_cast<char* const*>(noEnvironment));
         _exit(127);
     }
     const int forkError = errno;

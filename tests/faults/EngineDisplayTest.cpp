@@ -280,6 +280,23 @@ TEST_F(EngineDisplay, ThePrivateDisplayEndsWithThePlayer)
     }
 }
 
+// What the host hands the player privately (a cookie for the page) stays
+// out of the X server's environment, as out of the engine's processes'.
+TEST_F(EngineDisplay, TheXServerIsHandedNothingPrivate)
+{
+    constexpr const char* kSecret = "kestu-private-cookie-value";
+    std::vector<std::pair<std::string, std::string>> parameters =
+        site.PlayerParameters("<html><body>page</body></html>", "");
+    parameters.emplace_back("ks-cookie", kSecret);
+    FrameHost player;
+    ASSERT_TRUE(site.Serving() && player.Open(parameters));
+    const pid_t server = XServerOf(player.Client()->GetPlayerPid());
+    ASSERT_NE(server, 0) << "the player started its X server";
+    const std::string environment = Text("/proc/" + std::to_string(server) + "/environ");
+    EXPECT_EQ(environment.find(kSecret), std::string::npos);
+    EXPECT_EQ(environment.find("KESTU_PRIVATE_PARAMS"), std::string::npos);
+}
+
 // Players that start together each find a display number of their own and
 // reach their own server: none replaces another's socket on its way to a
 // free number.
