@@ -20,12 +20,14 @@ int main(int argc, char** argv)
 {
     InstallQuitSignals();
     MarkTimeline("main");
-    // The engine's display starts while the rest starts; the player opens
-    // it only as the engine starts (PluginManager::Init).
+    // The engine's display and the trial of its sandbox run while the rest
+    // starts; the player opens the display only as the engine starts
+    // (PluginManager::Init).
     if (UseXCompositeFromEnvironment())
         osgk_display_keep_host("compositing mode shows the player's windows there");
     else
         osgk_display_start_private();
+    osgk_sandbox_start_trial();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     curl_global_init(CURL_GLOBAL_ALL);

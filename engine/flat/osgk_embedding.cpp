@@ -35,6 +35,11 @@ void osgk_display_start_private(void)
     EngineDisplay::Instance().StartPrivate();
 }
 
+void osgk_sandbox_start_trial(void)
+{
+    StartSandboxTrial();
+}
+
 void osgk_display_keep_host(const char* reason)
 {
     EngineDisplay::Instance().KeepHost(reason ? reason : "");

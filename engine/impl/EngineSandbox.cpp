@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,30 +47,67 @@ std::string FirstLine(const char* text)
     return end == std::string::npos ? line : line.substr(0, end);
 }
 
-// Runs bubblewrap as the engine will, in namespaces of every kind; "" when
-// it works, else why not.
-std::string TryBubblewrap()
-{
-    const gchar* const arguments[] = {kBubblewrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                                      "--unshare-all", "--die-with-parent", "true", nullptr};
-    gchar* errors = nullptr;
-    gint status = 0;
-    GError* error = nullptr;
-    std::string why;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(arguments), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
-                      nullptr, &errors, &status, &error)) {
-        why = std::string(kBubblewrap) + " does not run: " + error->message;
-        g_error_free(error);
-    } else if (!g_spawn_check_wait_status(status, nullptr)) {
-        const std::string said = FirstLine(errors);
-        why = std::string(kBubblewrap) + " cannot make its namespaces here" + (said.empty() ? "" : ": " + said);
+// A run of bubblewrap as the engine will run it, in namespaces of every
+// kind: started, then waited for.
+class BubblewrapTrial {
+public:
+    void Start()
+    {
+        const gchar* const arguments[] = {kBubblewrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                                          "--unshare-all", "--die-with-parent", "true", nullptr};
+        GError* error = nullptr;
+        started = true;
+        if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(arguments), nullptr,
+                                      GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+                                      nullptr, &process, nullptr, nullptr, &errors, &error)) {
+            why = std::string(kBubblewrap) + " does not run: " + error->message;
+            g_error_free(error);
+            process = 0;
+        }
     }
-    g_free(errors);
-    return why;
+    bool Started() const { return started; }
+    // "" when it worked, else why not.
+    std::string Finish()
+    {
+        if (process <= 0)
+            return why;
+        std::string said;
+        char bytes[256];
+        for (ssize_t got; (got = read(errors, bytes, sizeof bytes)) != 0;) {
+            if (got > 0)
+                said.append(bytes, static_cast<size_t>(got));
+            else if (errno != EINTR)
+                break;
+        }
+        close(errors);
+        int status = 0;
+        while (waitpid(process, &status, 0) < 0 && errno == EINTR) {
+        }
+        process = 0;
+        if (!g_spawn_check_wait_status(status, nullptr)) {
+            said = FirstLine(said.c_str());
+            why = std::string(kBubblewrap) + " cannot make its namespaces here" + (said.empty() ? "" : ": " + said);
+        }
+        return why;
+    }
+
+private:
+    bool started = false;
+    GPid process = 0;
+    int errors = -1;
+    std::string why;
+};
+
+// The one started ahead of the engine, when one was.
+BubblewrapTrial& EarlyTrial()
+{
+    static BubblewrapTrial trial;
+    return trial;
 }
 
-// "" when the engine can start its web processes in the sandbox.
-std::string WhySandboxIsNotPossible()
+// "" when nothing outside bubblewrap's own run keeps the engine from its
+// sandbox.
+std::string WhySandboxCannotBeTried()
 {
     const char* optOut = g_getenv(kEngineOptOut);
     if (optOut && std::strcmp(optOut, "0") != 0)
@@ -79,7 +117,18 @@ std::string WhySandboxIsNotPossible()
     // The engine proxies the session bus into the sandbox when there is one.
     if (g_getenv("DBUS_SESSION_BUS_ADDRESS") && access(kBusProxy, X_OK) != 0)
         return std::string(kBusProxy) + " is missing (package xdg-dbus-proxy)";
-    return TryBubblewrap();
+    return std::string();
+}
+
+// "" when the engine can start its web processes in the sandbox.
+std::string WhySandboxIsNotPossible()
+{
+    if (const std::string why = WhySandboxCannotBeTried(); !why.empty())
+        return why;
+    BubblewrapTrial& trial = EarlyTrial();
+    if (!trial.Started())
+        trial.Start();
+    return trial.Finish();
 }
 
 // The engine shares the folder of GStreamer's registry with its sandbox,
@@ -143,6 +192,13 @@ public:
 };
 
 } // namespace
+
+void StartSandboxTrial()
+{
+    std::string note;
+    if (ReadSetting(&note) != SandboxChoice::Setting::Off && WhySandboxCannotBeTried().empty())
+        EarlyTrial().Start();
+}
 
 void RemoveOwnSandboxDescriptions()
 {

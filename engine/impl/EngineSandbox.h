@@ -31,6 +31,11 @@ struct SandboxChoice {
     std::string report;
 };
 
+// Starts the run of bubblewrap that ChooseSandbox waits for, in the
+// background, when the setting allows the sandbox: called early, beside the
+// rest of the process's start, it keeps the trial off the engine's start.
+void StartSandboxTrial();
+
 // Reads the setting and tries the sandbox when the setting allows it. A
 // sandbox that would show the page the host's display because no private
 // one could start is refused where the setting requires the sandbox; the

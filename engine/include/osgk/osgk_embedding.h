@@ -27,6 +27,10 @@ OSGK_API void osgk_display_start_private(void);
 // The engine draws on the host's display (DISPLAY) for this reason, which
 // the sandbox's line gives.
 OSGK_API void osgk_display_keep_host(const char* reason);
+// Starts the engine's trial of its sandbox (a run of bubblewrap) in the
+// background, so that the engine's start finds it done. Called first thing,
+// on the thread that starts the embedding.
+OSGK_API void osgk_sandbox_start_trial(void);
 // Opens the toolkit's display: the private one once it is ready, when one
 // was started, else the host's. 0 when none opens. The embedding opens it
 // as it starts if it is not open yet.
