@@ -147,12 +147,14 @@ PrivateXServer PrivateXServer::Start()
     // number taken moves on to the next number, where without it it would
     // replace that display's socket file before it found the display's lock
     // taken. No GLX: nothing here draws with GL, and without it the server
-    // starts sooner and smaller.
+    // starts sooner and smaller. No XTEST: nothing here fakes input through
+    // the server, and a renderer that reaches it cannot either.
     const char* const arguments[] = {kServer,  "-displayfd", readinessText.c_str(),
                                      "-auth",  server.authorityPath.c_str(),
                                      "-nolisten", "tcp",
                                      "-noreset",
                                      "-extension", "GLX",
+                                     "-extension", "XTEST",
                                      "-screen", "0", "1920x1080x24",
                                      nullptr};
     const pid_t owner = getpid();
