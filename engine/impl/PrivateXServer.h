@@ -33,10 +33,10 @@ struct XServerFailure {
 // A headless X server (Xvfb) of this process's own: reached through its
 // local sockets alone (the file /tmp/.X11-unix/X<n> and the abstract socket
 // of that name; no TCP) and only with the cookie of its authority file,
-// which lies in an owner-only folder of this process's. It starts in the background; the
-// server ends when its owner goes, and when this process ends in any way
-// (the kernel sends it SIGTERM then). The folder of a process that was
-// killed is removed by the next one that starts.
+// which lies in an owner-only folder of this process's. It starts in the
+// background; the server ends when its owner goes, and when this process
+// ends in any way (the kernel sends it SIGTERM then). The folder of a
+// process that was killed is removed by the next one that starts.
 //
 // One owner, move-only. Made, waited for and ended on one thread, the one
 // that lives as long as the process (the main thread): the kernel's notice
