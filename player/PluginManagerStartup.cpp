@@ -9,6 +9,8 @@
 #include "TimelineMarks.h"
 #include "UrlCoding.h"
 
+#include "osgk/osgk_embedding.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +64,14 @@ void PluginManager::Init(int count, const char* const* names, const char* const*
 
     ReadBrowserSettings();
     EnterEngineDirectory();
+    // As late as it can be: the private display started with the process.
+    MarkTimeline("display wanted");
+    if (!osgk_display_open()) {
+        std::fprintf(stderr, "no display opens: the playback ends\n");
+        SignalQuit();
+        return;
+    }
+    MarkTimeline("toolkit ready");
     const bool engineStarted = browsers.Start(pageSettings.browserWidth, pageSettings.browserHeight, scriptSettings.keepProfile,
                                               [this](const std::string& reason) {
                                                   std::fprintf(stderr, "%s\n", reason.c_str());

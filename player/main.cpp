@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
+#include "CompositingMode.h"
 #include "MainLoop.h"
 #include "PluginManager.h"
 #include "ProgramArguments.h"
@@ -19,12 +20,19 @@ int main(int argc, char** argv)
 {
     InstallQuitSignals();
     MarkTimeline("main");
+    // The engine's display and the trial of its sandbox run while the rest
+    // starts; the player opens the display only as the engine starts
+    // (PluginManager::Init).
+    if (UseXCompositeFromEnvironment())
+        osgk_display_keep_host("compositing mode shows the player's windows there");
+    else
+        osgk_display_start_private();
+    osgk_sandbox_start_trial();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     curl_global_init(CURL_GLOBAL_ALL);
     osgk_keep_graphics_driver_out();
-    gtk_init(&argc, &argv);
-    MarkTimeline("toolkit ready");
+    gtk_parse_args(&argc, &argv);
 
     PluginManager* player = PluginManager::GetInstance();
     std::vector<std::string> names;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "impl/Embedding.h"
 #include "impl/EmbeddingOptions.h"
+#include "impl/EngineDisplay.h"
 #include "impl/EngineSandbox.h"
 #include "impl/SoftwareRendering.h"
 #include "VideoRings.h"
 #include "osgk/osgk_embedding.h"
+
+#include <gtk/gtk.h>
 
 using namespace OSGK::Impl;
 
@@ -27,8 +30,30 @@ void osgk_keep_graphics_driver_out(void)
     KeepGraphicsDriverOutOfThisProcess();
 }
 
+void osgk_display_start_private(void)
+{
+    EngineDisplay::Instance().StartPrivate();
+}
+
+void osgk_sandbox_start_trial(void)
+{
+    StartSandboxTrial();
+}
+
+void osgk_display_keep_host(const char* reason)
+{
+    EngineDisplay::Instance().KeepHost(reason ? reason : "");
+}
+
+int osgk_display_open(void)
+{
+    EngineDisplay::Instance().Use();
+    return gtk_init_check(nullptr, nullptr) ? 1 : 0;
+}
+
 void osgk_remove_process_files(void)
 {
+    EngineDisplay::Instance().End();
     VideoRings::Instance().RemoveFolder();
     RemoveOwnSandboxDescriptions();
 }

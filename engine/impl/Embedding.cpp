@@ -3,6 +3,7 @@
 
 #include "Browser.h"
 #include "EmbeddingOptions.h"
+#include "EngineDisplay.h"
 #include "EnginePreferences.h"
 #include "SoftwareRendering.h"
 #include "EngineSandbox.h"
@@ -49,12 +50,14 @@ Embedding* Embedding::Create(EmbeddingOptions* options, OSGK_GeckoResult* result
 
 OSGK_GeckoResult Embedding::Start(EmbeddingOptions* options)
 {
+    EngineDisplay& display = EngineDisplay::Instance();
+    display.Use();
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fputs("FAILED to initialize xpcom env\n", stderr);
         return OSGK_ERROR_FAILURE;
     }
     initStage = 1;
-    const SandboxChoice sandbox = ChooseSandbox();
+    const SandboxChoice sandbox = ChooseSandbox(display);
     if (sandbox.refused)
         return OSGK_ERROR_FAILURE;
     // Before any web process exists: they inherit the tap's environment.

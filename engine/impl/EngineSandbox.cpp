@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,7 @@ constexpr const char* kBusProxy = "/usr/bin/xdg-dbus-proxy";
 constexpr const char* kSettingVariable = "KESTU_SANDBOX";
 constexpr const char* kEngineOptOut = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 constexpr const char* kUnconfined = "the page's web processes run with all of the player's rights";
+constexpr const char* kSeesHostDisplay = "the page's web processes see the host's display";
 
 SandboxChoice::Setting ReadSetting(std::string* note)
 {
@@ -45,30 +47,67 @@ std::string FirstLine(const char* text)
     return end == std::string::npos ? line : line.substr(0, end);
 }
 
-// Runs bubblewrap as the engine will, in namespaces of every kind; "" when
-// it works, else why not.
-std::string TryBubblewrap()
-{
-    const gchar* const arguments[] = {kBubblewrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                                      "--unshare-all", "--die-with-parent", "true", nullptr};
-    gchar* errors = nullptr;
-    gint status = 0;
-    GError* error = nullptr;
-    std::string why;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(arguments), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
-                      nullptr, &errors, &status, &error)) {
-        why = std::string(kBubblewrap) + " does not run: " + error->message;
-        g_error_free(error);
-    } else if (!g_spawn_check_wait_status(status, nullptr)) {
-        const std::string said = FirstLine(errors);
-        why = std::string(kBubblewrap) + " cannot make its namespaces here" + (said.empty() ? "" : ": " + said);
+// A run of bubblewrap as the engine will run it, in namespaces of every
+// kind: started, then waited for.
+class BubblewrapTrial {
+public:
+    void Start()
+    {
+        const gchar* const arguments[] = {kBubblewrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                                          "--unshare-all", "--die-with-parent", "true", nullptr};
+        GError* error = nullptr;
+        started = true;
+        if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(arguments), nullptr,
+                                      GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+                                      nullptr, &process, nullptr, nullptr, &errors, &error)) {
+            why = std::string(kBubblewrap) + " does not run: " + error->message;
+            g_error_free(error);
+            process = 0;
+        }
     }
-    g_free(errors);
-    return why;
+    bool Started() const { return started; }
+    // "" when it worked, else why not.
+    std::string Finish()
+    {
+        if (process <= 0)
+            return why;
+        std::string said;
+        char bytes[256];
+        for (ssize_t got; (got = read(errors, bytes, sizeof bytes)) != 0;) {
+            if (got > 0)
+                said.append(bytes, static_cast<size_t>(got));
+            else if (errno != EINTR)
+                break;
+        }
+        close(errors);
+        int status = 0;
+        while (waitpid(process, &status, 0) < 0 && errno == EINTR) {
+        }
+        process = 0;
+        if (!g_spawn_check_wait_status(status, nullptr)) {
+            said = FirstLine(said.c_str());
+            why = std::string(kBubblewrap) + " cannot make its namespaces here" + (said.empty() ? "" : ": " + said);
+        }
+        return why;
+    }
+
+private:
+    bool started = false;
+    GPid process = 0;
+    int errors = -1;
+    std::string why;
+};
+
+// The one started ahead of the engine, when one was.
+BubblewrapTrial& EarlyTrial()
+{
+    static BubblewrapTrial trial;
+    return trial;
 }
 
-// "" when the engine can start its web processes in the sandbox.
-std::string WhySandboxIsNotPossible()
+// "" when nothing outside bubblewrap's own run keeps the engine from its
+// sandbox.
+std::string WhySandboxCannotBeTried()
 {
     const char* optOut = g_getenv(kEngineOptOut);
     if (optOut && std::strcmp(optOut, "0") != 0)
@@ -78,7 +117,18 @@ std::string WhySandboxIsNotPossible()
     // The engine proxies the session bus into the sandbox when there is one.
     if (g_getenv("DBUS_SESSION_BUS_ADDRESS") && access(kBusProxy, X_OK) != 0)
         return std::string(kBusProxy) + " is missing (package xdg-dbus-proxy)";
-    return TryBubblewrap();
+    return std::string();
+}
+
+// "" when the engine can start its web processes in the sandbox.
+std::string WhySandboxIsNotPossible()
+{
+    if (const std::string why = WhySandboxCannotBeTried(); !why.empty())
+        return why;
+    BubblewrapTrial& trial = EarlyTrial();
+    if (!trial.Started())
+        trial.Start();
+    return trial.Finish();
 }
 
 // The engine shares the folder of GStreamer's registry with its sandbox,
@@ -143,29 +193,49 @@ public:
 
 } // namespace
 
+void StartSandboxTrial()
+{
+    std::string note;
+    if (ReadSetting(&note) != SandboxChoice::Setting::Off && WhySandboxCannotBeTried().empty())
+        EarlyTrial().Start();
+}
+
 void RemoveOwnSandboxDescriptions()
 {
     RemoveSandboxDescriptions([](pid_t process) { return process == getpid(); });
 }
 
-SandboxChoice ChooseSandbox()
+SandboxChoice ChooseSandbox(const EngineDisplay& display)
 {
     SandboxChoice choice;
     std::string note;
     choice.setting = ReadSetting(&note);
     if (!note.empty())
         std::fprintf(stderr, "%s\n", note.c_str());
+    const std::string aboutDisplay = display.Description().empty() ? "" : "; " + display.Description();
     if (choice.setting == SandboxChoice::Setting::Off) {
-        choice.report = std::string("sandbox: off (") + kSettingVariable + "=off): " + kUnconfined;
-    } else if (const std::string why = WhySandboxIsNotPossible(); why.empty()) {
+        choice.report = std::string("sandbox: off (") + kSettingVariable + "=off): " + kUnconfined + aboutDisplay;
+    } else if (const std::string why = WhySandboxIsNotPossible(); !why.empty()) {
+        if (choice.setting == SandboxChoice::Setting::Require) {
+            choice.refused = true;
+            choice.report = "sandbox: refused to play: " + why + "; " + kSettingVariable + "=require plays only in it";
+        } else {
+            choice.report = "sandbox: off, WARNING: " + why + "; " + kUnconfined + " (" + kSettingVariable +
+                            "=require refuses to play then)" + aboutDisplay;
+        }
+    } else if (!display.PrivateFailed()) {
         choice.enabled = true;
-        choice.report = "sandbox: on";
+        choice.report = "sandbox: on" + aboutDisplay;
     } else if (choice.setting == SandboxChoice::Setting::Require) {
+        // A sandbox that shows the page the host's display is no sandbox
+        // for the screen and the keys.
         choice.refused = true;
-        choice.report = "sandbox: refused to play: " + why + "; " + kSettingVariable + "=require plays only in it";
+        choice.report = "sandbox: refused to play: " + display.Description() + "; " + kSettingVariable +
+                        "=require plays only in it, with nothing of the host's display";
     } else {
-        choice.report = "sandbox: off, WARNING: " + why + "; " + kUnconfined + " (" + kSettingVariable +
-                        "=require refuses to play then)";
+        choice.enabled = true;
+        choice.report = "sandbox: on, WARNING: " + display.Description() + "; " + kSeesHostDisplay + " (" +
+                        kSettingVariable + "=require refuses to play then)";
     }
     std::fprintf(stderr, "%s\n", choice.report.c_str());
     return choice;

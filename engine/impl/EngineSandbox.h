@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+#include "EngineDisplay.h"
+
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -29,8 +31,16 @@ struct SandboxChoice {
     std::string report;
 };
 
-// Reads the setting and tries the sandbox when the setting allows it.
-SandboxChoice ChooseSandbox();
+// Starts the run of bubblewrap that ChooseSandbox waits for, in the
+// background, when the setting allows the sandbox: called early, beside the
+// rest of the process's start, it keeps the trial off the engine's start.
+void StartSandboxTrial();
+
+// Reads the setting and tries the sandbox when the setting allows it. A
+// sandbox that would show the page the host's display because no private
+// one could start is refused where the setting requires the sandbox; the
+// line says which display the engine draws on.
+SandboxChoice ChooseSandbox(const EngineDisplay& display);
 
 // Turns the sandbox on for the context's web processes, with readWrite
 // (each an existing absolute folder) seen by them; nothing when the choice

@@ -16,9 +16,30 @@ OSGK_API int32_t osgk_release(OSGK_BaseObject* obj);
 // (gtk_init); the embedding calls it again when it starts.
 OSGK_API void osgk_keep_graphics_driver_out(void);
 
+// The engine draws on an X display of its own, so that the page's web
+// processes see nothing of the host's display: a headless X server, started
+// now in the background and ended with this process. Called first thing; the
+// process then initialises the toolkit without a display (gtk_parse_args)
+// and opens it with osgk_display_open when it needs it. Where no private
+// display can start, the engine keeps the host's display, or refuses to
+// start where the sandbox is required (KESTU_SANDBOX=require).
+OSGK_API void osgk_display_start_private(void);
+// The engine draws on the host's display (DISPLAY) for this reason, which
+// the sandbox's line gives.
+OSGK_API void osgk_display_keep_host(const char* reason);
+// Starts the engine's trial of its sandbox (a run of bubblewrap) in the
+// background, so that the engine's start finds it done. Called first thing,
+// on the thread that starts the embedding.
+OSGK_API void osgk_sandbox_start_trial(void);
+// Opens the toolkit's display: the private one once it is ready, when one
+// was started, else the host's. 0 when none opens. The embedding opens it
+// as it starts if it is not open yet.
+OSGK_API int osgk_display_open(void);
+
 // Removes the files the engine made for this process outside its profile
-// (the video tap's rings and their folder, the sandbox's descriptions). A
-// process that ends without its exit handlers calls it last.
+// (the video tap's rings and their folder, the sandbox's descriptions) and
+// ends its private display. A process that ends without its exit handlers
+// calls it last.
 OSGK_API void osgk_remove_process_files(void);
 
 OSGK_API OSGK_EmbeddingOptions* osgk_embedding_options_create(void);
