@@ -323,7 +323,8 @@ TEST_F(EngineDisplay, PlayersStartingTogetherEachReachTheirOwnDisplay)
 // namespace of its own whose X server program always fails, which needs
 // root), the sandbox's setting decides, as it does where the sandbox itself
 // cannot start: auto and off play on the host's display, require refuses to
-// play; the line says which.
+// play; the line says which. A playing demo is watched until its clip's
+// second play time, however long a loaded machine takes to get there.
 TEST_F(EngineDisplay, WithoutAPrivateDisplayTheSettingDecidesAndTheLineSays)
 {
     if (geteuid() != 0)
@@ -342,7 +343,8 @@ TEST_F(EngineDisplay, WithoutAPrivateDisplayTheSettingDecidesAndTheLineSays)
         const ProgramRun run = ProgramRun::Of(
             {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
              "mount --bind /bin/false /usr/bin/Xvfb && exec \"$@\"", "sh", "/usr/bin/env",
-             std::string("KESTU_SANDBOX=") + c.setting, KESTU_PLAY_PROGRAM, "--no-keys", "--verbose", "--seconds", "4"});
+             std::string("KESTU_SANDBOX=") + c.setting, KESTU_PLAY_PROGRAM, "--no-keys", "--verbose", "--seconds", "120",
+             "--until", "TIME 2"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
         std::smatch distinct;
