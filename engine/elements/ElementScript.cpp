@@ -53,5 +53,13 @@ std::string PaintElementScript(const std::string& frame, int id, bool on)
            "," + (on ? "true" : "false") + ")";
 }
 
+std::string PaintPlaceScript(const std::string& frame, int id, const cairo_rectangle_int_t& area, bool white)
+{
+    return "return window.__osgkElements ? window.__osgkElements.paintPlace(" + JsStringLiteral(frame) + "," +
+           std::to_string(id) + "," + std::to_string(area.x) + "," + std::to_string(area.y) + "," +
+           std::to_string(area.width) + "," + std::to_string(area.height) + "," + (white ? "true" : "false") +
+           ") : false;";
+}
+
 } // namespace Impl
 } // namespace OSGK

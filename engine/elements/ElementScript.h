@@ -35,6 +35,11 @@ std::string FocusElementScript(const std::string& frame, int id, bool on);
 std::string ResizeElementScript(const std::string& frame, int id, int width, int height);
 // Stops the page painting the element (it keeps playing), or lets it again.
 std::string PaintElementScript(const std::string& frame, int id, bool on);
+// The body of an async function run in the main frame of kElementWorld:
+// paints a part of an unpainted VIDEO's place (in the element's pixels)
+// white, or the whole place black again, and resolves once the page has
+// painted that.
+std::string PaintPlaceScript(const std::string& frame, int id, const cairo_rectangle_int_t& area, bool white);
 
 } // namespace Impl
 } // namespace OSGK

@@ -395,26 +395,29 @@
   }
 
   // Where a VIDEO is not painted, an element of ours just after it paints
-  // the key colour over the video's box, and the cues of the video's
-  // showing text tracks on it (the engine draws its own cue display as part
-  // of the video, which is not painted): the player lays whatever the page
-  // paints there other than the key colour over the video's frames. The
-  // colour is the player's (kOverlayKey in PageElements.cpp).
-  var keyColour = "rgb(254, 1, 253)";
+  // the video's box black, with the cues of the video's showing text tracks
+  // on it (the engine draws its own cue display as part of the video,
+  // which is not painted). For a moment a part of it is painted white
+  // instead (paintPlace): from the two pictures the player recovers what
+  // the page paints over the video, with its alpha, and lays it over the
+  // video's frames.
   var places = new Map();
 
   function showPlace(video) {
     if (places.has(video))
       return;
     var place = document.createElement("div");
+    var white = document.createElement("div");
     var cues = document.createElement("div");
     place.setAttribute("data-kestu-place", "");
     place.style.cssText = "position:absolute;pointer-events:none;margin:0;padding:0;border:0;overflow:hidden;" +
       "box-sizing:border-box;display:flex;flex-direction:column;justify-content:flex-end;align-items:center;" +
-      "background:" + keyColour;
-    // Opaque: a translucent box would be blended with the key colour.
-    cues.style.cssText = "color:#fff;background:#000;font-family:sans-serif;white-space:pre-line;" +
+      "background:#000";
+    white.style.cssText = "position:absolute;margin:0;padding:0;border:0;background:#fff;display:none";
+    // Positioned, so that it paints after the white part.
+    cues.style.cssText = "position:relative;color:#fff;background:#000;font-family:sans-serif;white-space:pre-line;" +
       "text-align:center;padding:0 0.3em;display:none";
+    place.appendChild(white);
     place.appendChild(cues);
     var watched = [];
     function showCues() {
@@ -463,8 +466,22 @@
     video.insertAdjacentElement("afterend", place);
     fit();
     watchTracks();
+    // Resolves once the page has painted the place so: two animation
+    // frames later, the first one's picture has been painted and sent.
+    function paint(x, y, width, height, inWhite) {
+      if (inWhite)
+        white.style.cssText += ";left:" + x + "px;top:" + y + "px;width:" + width + "px;height:" + height + "px;display:block";
+      else
+        white.style.display = "none";
+      return new Promise(function (resolve) {
+        window.requestAnimationFrame(function () {
+          window.requestAnimationFrame(function () { resolve(true); });
+        });
+      });
+    }
     places.set(video, {
       fit: fit,
+      paint: paint,
       stop: function () {
         video.textTracks.removeEventListener("addtrack", watchTracks);
         video.textTracks.removeEventListener("change", showCues);
@@ -569,6 +586,19 @@
         }
         mutations.takeRecords();
       });
+    },
+    // Paints a part of an unpainted VIDEO's place white, or all of it
+    // black again; resolves when that is painted (false without a place).
+    paintPlace: function (token, id, x, y, width, height, white) {
+      var painted = null;
+      inFrame(token, function () {
+        var element = find(id);
+        var shown = element && places.get(element);
+        if (shown)
+          painted = shown.paint(x, y, width, height, white);
+        mutations.takeRecords();
+      });
+      return painted || Promise.resolve(false);
     },
     resize: function (token, id, width, height) {
       inFrame(token, function () {

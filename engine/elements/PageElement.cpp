@@ -49,17 +49,8 @@ PageElement::PageElement(ElementHost& host, std::string frame, const ElementDesc
 
 PageElement::~PageElement()
 {
-    SetOverlay(nullptr, {0, 0, 0, 0});
     if (ElementListener* listener = CurrentElementListener())
         listener->ElementGone(*this);
-}
-
-void PageElement::SetOverlay(cairo_surface_t* picture, const cairo_rectangle_int_t& area)
-{
-    if (overlay)
-        cairo_surface_destroy(overlay);
-    overlay = picture;
-    overlayArea = area;
 }
 
 // A window that moves or changes size starts with an empty buffer: the
@@ -71,6 +62,7 @@ void PageElement::Apply(const ElementDescription& update)
     description = update;
     if (!moved)
         return;
+    overlay.Reset(update.width, update.height);
     if (ElementListener* listener = CurrentElementListener())
         listener->ElementMoved(*this, Place());
     AddPending(Rectangle());

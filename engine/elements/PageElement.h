@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ElementReport.h"
+#include "PlaceOverlay.h"
 #include "osgk/ElementEvents.h"
 
 #include <cairo.h>
@@ -81,15 +82,9 @@ public:
     void SetTappedRing(std::shared_ptr<videotap::RingReader> ring) { tappedRing = std::move(ring); }
 
     // What the page paints over a tapped video (its cues, captions and
-    // controls), transparent elsewhere, over `OverlayArea()` of the
-    // element (in its pixels); null when it paints nothing there. The element keeps it.
-    cairo_surface_t* Overlay() const { return overlay; }
-    cairo_rectangle_int_t OverlayArea() const { return overlayArea; }
-    void SetOverlay(cairo_surface_t* picture, const cairo_rectangle_int_t& area);
-    // The page repainted part of a tapped video's place: its overlay is to
-    // be taken again.
-    bool OverlayStale() const { return overlayStale; }
-    void SetOverlayStale(bool stale) { overlayStale = stale; }
+    // controls), recovered with its alpha.
+    PlaceOverlay& Overlay() { return overlay; }
+    const PlaceOverlay& Overlay() const { return overlay; }
 
 private:
     ElementHost& host;
@@ -99,9 +94,7 @@ private:
     bool buttonHeld = false;
     View view = View::Off;
     std::shared_ptr<videotap::RingReader> tappedRing;
-    cairo_surface_t* overlay = nullptr;
-    cairo_rectangle_int_t overlayArea = {0, 0, 0, 0};
-    bool overlayStale = false;
+    PlaceOverlay overlay;
 };
 
 } // namespace Impl

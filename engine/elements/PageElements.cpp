@@ -38,56 +38,22 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
 // signals them (FrameWaiter).
 constexpr guint kRingLookIntervalMs = 250;
 
-// The colour the element script paints a tapped video's place with
-// (keyColour in ElementScript.js), as a pixel word.
-constexpr uint32_t kOverlayKey = 0xFE01FD;
+// A round of the place's two paints the page has not answered within this
+// is given up and started again.
+constexpr gint64 kPlacePaintPatienceUs = 1000 * 1000;
 
-// Makes the key colour of a captured place transparent; the box around
-// what else is there, empty when nothing is.
-cairo_rectangle_int_t KeyOut(cairo_surface_t* picture)
+// The area in the element's pixels.
+cairo_rectangle_int_t InElement(const cairo_rectangle_int_t& area, const cairo_rectangle_int_t& element)
 {
-    uint8_t* data = cairo_image_surface_get_data(picture);
-    const int width = cairo_image_surface_get_width(picture);
-    const int height = cairo_image_surface_get_height(picture);
-    const int stride = cairo_image_surface_get_stride(picture);
-    int left = width, top = height, right = 0, bottom = 0;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            if ((row[x] & 0xFFFFFF) == kOverlayKey) {
-                row[x] = 0;
-                continue;
-            }
-            left = std::min(left, x);
-            right = std::max(right, x + 1);
-            top = std::min(top, y);
-            bottom = y + 1;
-        }
-    }
-    cairo_surface_mark_dirty(picture);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    return {area.x - element.x, area.y - element.y, area.width, area.height};
 }
 
-// Whether two overlays lay the same pixels at the same place; a repaint of
-// the place that changed nothing there gives no new picture.
-bool SameOverlay(cairo_surface_t* one, const cairo_rectangle_int_t& oneArea, cairo_surface_t* other,
-                 const cairo_rectangle_int_t& otherArea)
-{
-    if (!one || !other)
-        return !one && !other;
-    if (oneArea.x != otherArea.x || oneArea.y != otherArea.y || oneArea.width != otherArea.width ||
-        oneArea.height != otherArea.height)
-        return false;
-    cairo_surface_t* images[2] = {cairo_surface_map_to_image(one, nullptr), cairo_surface_map_to_image(other, nullptr)};
-    bool same = true;
-    for (int y = 0; y < oneArea.height && same; ++y)
-        same = std::memcmp(cairo_image_surface_get_data(images[0]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[0]),
-                           cairo_image_surface_get_data(images[1]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[1]),
-                           static_cast<size_t>(oneArea.width) * 4) == 0;
-    cairo_surface_unmap_image(one, images[0]);
-    cairo_surface_unmap_image(other, images[1]);
-    return same;
-}
+// What an answer of the page to a place paint is for.
+struct PlacePaintCall {
+    PageElements* elements;
+    std::string key;
+    uint64_t round;
+};
 
 bool Hides(const PageElement& element)
 {
@@ -108,6 +74,8 @@ PageElements::PageElements(PageView& page) : page(page), input(GTK_WIDGET(page.V
 
 PageElements::~PageElements()
 {
+    g_cancellable_cancel(placePaints);
+    g_object_unref(placePaints);
     frameWaiters.clear();
     if (captureSource)
         g_source_remove(captureSource);
@@ -195,7 +163,7 @@ void PageElements::Invalidated(const cairo_region_t* region)
             cairo_rectangle_int_t extents;
             cairo_region_get_extents(part, &extents);
             if (element.TappedRing())
-                element.SetOverlayStale(true);
+                element.Overlay().NoteRepaint(InElement(extents, rectangle));
             else
                 element.AddPending(extents);
             any = true;
@@ -210,17 +178,18 @@ gboolean PageElements::CaptureWhenIdle(gpointer data)
 {
     auto* self = static_cast<PageElements*>(data);
     self->captureSource = 0;
-    std::vector<PageElement*> repainted, overlaid;
+    std::vector<std::pair<std::string, PageElement*>> repainted, overlaid;
     for (auto& entry : self->elements) {
         if (entry.second->HasPending())
-            repainted.push_back(entry.second.get());
-        if (entry.second->OverlayStale())
-            overlaid.push_back(entry.second.get());
+            repainted.emplace_back(entry.first, entry.second.get());
+        const PlaceOverlay& overlay = entry.second->Overlay();
+        if (entry.second->TappedRing() && overlay.CurrentPhase() == PlaceOverlay::Phase::Idle && overlay.HasRepaints())
+            overlaid.emplace_back(entry.first, entry.second.get());
     }
-    for (PageElement* element : repainted)
-        self->Capture(*element);
-    for (PageElement* element : overlaid)
-        self->CaptureOverlay(*element);
+    for (auto& element : repainted)
+        self->Capture(*element.second);
+    for (auto& element : overlaid)
+        self->StartPlacePaints(element.first, *element.second);
     return G_SOURCE_REMOVE;
 }
 
@@ -255,37 +224,97 @@ void PageElements::Capture(PageElement& element)
     cairo_surface_destroy(surface);
 }
 
-// The page's picture of a tapped video's place: the key colour where
-// nothing is painted over the video, which becomes transparent; when
-// nothing else is there, no overlay. The video's newest frame is handed
-// again with it.
-void PageElements::CaptureOverlay(PageElement& element)
+// What the page paints over a tapped video is taken from two pictures of
+// the part of its place that was repainted: the one the page shows now,
+// over black, and one over white the page is asked for.
+void PageElements::StartPlacePaints(const std::string& key, PageElement& element)
 {
-    element.SetOverlayStale(false);
-    if (!page.IsAllocated() || !element.TappedRing())
+    PlaceOverlay& overlay = element.Overlay();
+    const cairo_rectangle_int_t place = element.Rectangle();
+    cairo_rectangle_int_t shown = place;
+    cairo_rectangle_int_t area;
+    if (!page.IsAllocated() || !Intersect(shown, ViewArea()) || !overlay.TakeArea(InElement(shown, place), &area))
+        return;
+    const cairo_rectangle_int_t inView = {area.x + place.x, area.y + place.y, area.width, area.height};
+    if (overlay.Begin(area, CaptureViewArea(GTK_WIDGET(page.View()), inView), ++placeRounds))
+        AskPageToPaintPlace(key, element, true);
+}
+
+void PageElements::AskPageToPaintPlace(const std::string& key, PageElement& element, bool white)
+{
+    const std::string body = PaintPlaceScript(element.Frame(), element.Description().id, element.Overlay().Area(), white);
+    webkit_web_view_call_async_javascript_function(page.View(), body.c_str(), static_cast<gssize>(body.size()), nullptr,
+                                                   kElementWorld, nullptr, placePaints, PlacePainted,
+                                                   new PlacePaintCall{this, key, element.Overlay().Round()});
+}
+
+void PageElements::PlacePainted(GObject* view, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<PlacePaintCall> call(static_cast<PlacePaintCall*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool painted = value && jsc_value_to_boolean(value);
+    if (error)
+        g_error_free(error);
+    if (value)
+        g_object_unref(value);
+    if (!cancelled)
+        call->elements->PlacePainted(call->key, call->round, painted);
+}
+
+void PageElements::PlacePainted(const std::string& key, uint64_t round, bool painted)
+{
+    auto found = elements.find(key);
+    if (found == elements.end())
+        return;
+    PageElement& element = *found->second;
+    PlaceOverlay& overlay = element.Overlay();
+    if (overlay.Round() != round || overlay.CurrentPhase() == PlaceOverlay::Phase::Idle)
         return;
     const cairo_rectangle_int_t place = element.Rectangle();
-    cairo_rectangle_int_t area = place;
-    cairo_surface_t* overlay = nullptr;
-    cairo_rectangle_int_t painted = {0, 0, 0, 0};
-    if (Intersect(area, ViewArea())) {
-        cairo_surface_t* captured = CaptureViewArea(GTK_WIDGET(page.View()), area);
-        painted = KeyOut(captured);
-        // Only the box around what the page painted is laid over frames.
-        if (painted.width > 0 && painted.height > 0)
-            overlay = cairo_surface_create_for_rectangle(captured, painted.x, painted.y, painted.width, painted.height);
-        cairo_surface_destroy(captured);
-    }
-    const cairo_rectangle_int_t overlayArea = {area.x - place.x + painted.x, area.y - place.y + painted.y,
-                                               painted.width, painted.height};
-    if (SameOverlay(overlay, overlayArea, element.Overlay(), element.OverlayArea())) {
-        if (overlay)
-            cairo_surface_destroy(overlay);
+    const cairo_rectangle_int_t area = overlay.Area();
+    cairo_rectangle_int_t inView = {area.x + place.x, area.y + place.y, area.width, area.height};
+    const cairo_rectangle_int_t wanted = inView;
+    if (!painted || !element.TappedRing() || !page.IsAllocated() || !Intersect(inView, ViewArea()) ||
+        inView.width != wanted.width || inView.height != wanted.height) {
+        overlay.Abandon();
+        CaptureSoon();
         return;
     }
-    element.SetOverlay(overlay, overlayArea);
-    element.TappedRing()->ReadAgain();
-    DeliverNewFrame(element);
+    cairo_surface_t* picture = CaptureViewArea(GTK_WIDGET(page.View()), inView);
+    if (overlay.CurrentPhase() == PlaceOverlay::Phase::AskedWhite && overlay.LooksUnpainted(picture)) {
+        cairo_surface_destroy(picture);
+        AskPageToPaintPlace(key, element, true);
+        return;
+    }
+    if (overlay.CurrentPhase() == PlaceOverlay::Phase::AskedWhite) {
+        const bool changed = overlay.Recover(picture);
+        cairo_surface_destroy(picture);
+        AskPageToPaintPlace(key, element, false);
+        if (changed) {
+            element.TappedRing()->ReadAgain();
+            DeliverNewFrame(element);
+        }
+        return;
+    }
+    overlay.End(picture);
+    cairo_surface_destroy(picture);
+    if (overlay.HasRepaints())
+        CaptureSoon();
+}
+
+// A round the page did not answer is started again.
+void PageElements::RetryStuckPlacePaints()
+{
+    const gint64 now = g_get_monotonic_time();
+    for (auto& entry : elements) {
+        PlaceOverlay& overlay = entry.second->Overlay();
+        if (overlay.CurrentPhase() != PlaceOverlay::Phase::Idle && now - overlay.RoundStarted() > kPlacePaintPatienceUs) {
+            overlay.Abandon();
+            CaptureSoon();
+        }
+    }
 }
 
 void PageElements::Pointer(IWindowWidget::PointerEvent event, int x, int y, bool buttonHeld)
@@ -371,6 +400,7 @@ PageElements::Following PageElements::FollowTaps()
         DeliverNewFrame(*element);
     }
     WaitForFramesOfTapped();
+    RetryStuckPlacePaints();
     return following;
 }
 
@@ -479,6 +509,8 @@ void PageElements::Tap(PageElement& element, std::shared_ptr<videotap::RingReade
     const bool wasTapped = element.TappedRing() != nullptr;
     element.SetTappedRing(std::move(ring));
     if (!wasTapped)
+        element.Overlay().Reset(element.Rectangle().width, element.Rectangle().height);
+    if (!wasTapped)
         RunInPage(PaintElementScript(element.Frame(), element.Description().id, false));
 }
 
@@ -486,8 +518,7 @@ void PageElements::Tap(PageElement& element, std::shared_ptr<videotap::RingReade
 void PageElements::Untap(PageElement& element)
 {
     element.SetTappedRing(nullptr);
-    element.SetOverlay(nullptr, {0, 0, 0, 0});
-    element.SetOverlayStale(false);
+    element.Overlay().Reset(0, 0);
     RunInPage(PaintElementScript(element.Frame(), element.Description().id, true));
     element.AddPending(element.Rectangle());
     CaptureSoon();
@@ -509,7 +540,9 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
         PlaceFrame(element.Description().videoBox, frame.width, frame.height, place.width, place.height);
     const bool asItLies = static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height &&
                           placed.x == 0 && placed.y == 0 && placed.width == place.width && placed.height == place.height;
-    if (asItLies && !element.Overlay()) {
+    const PlaceOverlay& overlay = element.Overlay();
+    const bool overlaid = !overlay.IsEmpty() && overlay.Width() == place.width && overlay.Height() == place.height;
+    if (asItLies && !overlaid) {
         const ElementPicture picture = {frame.pixels, place.width, place.height, static_cast<int>(frame.stride), 0, 0};
         sink->ElementRepainted(element, picture);
         return;
@@ -540,10 +573,10 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
         cairo_fill(cr);
         cairo_restore(cr);
     }
-    if (cairo_surface_t* overlay = element.Overlay()) {
-        const cairo_rectangle_int_t area = element.OverlayArea();
+    if (overlaid) {
+        const cairo_rectangle_int_t area = overlay.PaintedBox();
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, overlay, area.x, area.y);
+        cairo_set_source_surface(cr, overlay.Picture(), 0, 0);
         cairo_rectangle(cr, area.x, area.y, area.width, area.height);
         cairo_fill(cr);
     }
