@@ -69,6 +69,25 @@ void PageElement::Apply(const ElementDescription& update)
     host.CaptureSoon();
 }
 
+void PageElement::Replace(const std::string& newFrame, const ElementDescription& replacement)
+{
+    frame = newFrame;
+    Apply(replacement);
+}
+
+void PageElement::Hold(std::shared_ptr<videotap::RingReader> ring)
+{
+    holding = true;
+    heldRing = std::move(ring);
+    heldSince = g_get_monotonic_time();
+}
+
+void PageElement::StopHolding()
+{
+    holding = false;
+    heldRing = nullptr;
+}
+
 ElementPlace PageElement::Place() const
 {
     return {description.x, description.y, description.width, description.height};

@@ -6,6 +6,7 @@
 #include "osgk/ElementEvents.h"
 
 #include <cairo.h>
+#include <glib.h>
 
 namespace videotap {
 class RingReader;
@@ -51,8 +52,13 @@ public:
     // Takes a new report of the element; a move is announced, and the whole
     // element is taken again.
     void Apply(const ElementDescription& description);
+    // The page replaced the element by another (of the frame given): this
+    // one, and its window, follow the new element from now on.
+    void Replace(const std::string& newFrame, const ElementDescription& replacement);
     const ElementDescription& Description() const { return description; }
     const std::string& Frame() const { return frame; }
+    // When the element was first reported (monotonic microseconds).
+    gint64 MadeAt() const { return made; }
     cairo_rectangle_int_t Rectangle() const;
     ElementPlace Place() const;
 
@@ -74,12 +80,22 @@ public:
     void DeliverPointer(PointerEvent event, int x, int y) override;
     void SetView(View view) override;
     View CurrentView() const { return view; }
-    bool IsPaintedByPage() override { return tappedRing == nullptr; }
+    bool IsPaintedByPage() override { return tappedRing == nullptr && !holding; }
 
     // The video tap's ring the element's frames come from instead of the
     // page's painting; null when they are captured from the page.
     const std::shared_ptr<videotap::RingReader>& TappedRing() const { return tappedRing; }
     void SetTappedRing(std::shared_ptr<videotap::RingReader> ring) { tappedRing = std::move(ring); }
+    // After a replacement the last picture of the element replaced is held
+    // (nothing of either is shown, the new one is not painted by the page)
+    // until a ring other than the one it was tapped from (`HeldRing()`,
+    // null when it was captured from the page) shows the new element's
+    // frames.
+    bool IsHolding() const { return holding; }
+    const std::shared_ptr<videotap::RingReader>& HeldRing() const { return heldRing; }
+    gint64 HeldSince() const { return heldSince; }
+    void Hold(std::shared_ptr<videotap::RingReader> ring);
+    void StopHolding();
 
     // What the page paints over a tapped video (its cues, captions and
     // controls), recovered with its alpha.
@@ -88,12 +104,16 @@ public:
 
 private:
     ElementHost& host;
-    const std::string frame;
+    std::string frame;
+    const gint64 made = g_get_monotonic_time();
     ElementDescription description;
     cairo_rectangle_int_t pending = {0, 0, 0, 0};
     bool buttonHeld = false;
     View view = View::Off;
     std::shared_ptr<videotap::RingReader> tappedRing;
+    bool holding = false;
+    std::shared_ptr<videotap::RingReader> heldRing;
+    gint64 heldSince = 0;
     PlaceOverlay overlay;
 };
 

@@ -38,6 +38,14 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
 // signals them (FrameWaiter).
 constexpr guint kRingLookIntervalMs = 250;
 
+// A shown VIDEO the page removes waits this long for the element that
+// replaces it (a new one made in its place, in any frame); one made this
+// long before the removal counts too.
+constexpr gint64 kReplacementWaitUs = 3 * 1000 * 1000;
+// The last picture of a replaced video is held this long at most for the
+// new element's first frame; then the new one is taken from the page.
+constexpr gint64 kHoldUs = 10 * 1000 * 1000;
+
 // A round of the place's two paints the page has not answered within this
 // is given up and started again.
 constexpr gint64 kPlacePaintPatienceUs = 1000 * 1000;
@@ -57,7 +65,7 @@ struct PlacePaintCall {
 
 bool Hides(const PageElement& element)
 {
-    return element.CurrentView() == IWindowWidget::View::Off || element.TappedRing();
+    return element.CurrentView() == IWindowWidget::View::Off || element.TappedRing() || element.IsHolding();
 }
 
 } // namespace
@@ -119,7 +127,7 @@ void PageElements::Apply(const ElementReport& report)
         return;
     }
     for (int id : report.removed)
-        elements.erase(ElementKey(report.frame, id));
+        Remove(ElementKey(report.frame, id));
     for (const ElementDescription& description : report.changed) {
         const std::string key = ElementKey(report.frame, description.id);
         auto found = elements.find(key);
@@ -129,23 +137,71 @@ void PageElements::Apply(const ElementReport& report)
                 FollowTapsSoon();
             continue;
         }
-        elements[key].reset(new PageElement(*this, report.frame, description));
+        if (leaving && description.tag == "VIDEO")
+            Replace(key, report.frame, description);
+        else
+            elements[key].reset(new PageElement(*this, report.frame, description));
     }
+}
+
+// A shown VIDEO that leaves the page is kept, with its window, for the
+// element that replaces it: a VIDEO made a moment before, or one made
+// soon. Any other element goes with its window.
+void PageElements::Remove(const std::string& key)
+{
+    auto found = elements.find(key);
+    if (found == elements.end())
+        return;
+    const PageElement& element = *found->second;
+    if (element.Description().tag != "VIDEO" || element.CurrentView() == IWindowWidget::View::Off) {
+        elements.erase(found);
+        return;
+    }
+    leaving = std::move(found->second);
+    leftAt = g_get_monotonic_time();
+    elements.erase(found);
+    for (auto& entry : elements) {
+        const PageElement& newer = *entry.second;
+        if (newer.Description().tag == "VIDEO" && newer.CurrentView() == IWindowWidget::View::Off &&
+            leftAt - newer.MadeAt() < kReplacementWaitUs) {
+            const std::string newKey = entry.first;
+            const std::string frame = newer.Frame();
+            const ElementDescription description = newer.Description();
+            elements.erase(newKey);
+            Replace(newKey, frame, description);
+            break;
+        }
+    }
+    FollowTapsSoon();
+}
+
+// The kept element follows the new one; a tapped video's last picture is
+// held until the new element's frames come.
+void PageElements::Replace(const std::string& key, const std::string& frame, const ElementDescription& description)
+{
+    std::unique_ptr<PageElement> element = std::move(leaving);
+    element->Replace(frame, description);
+    element->Hold(element->TappedRing());
+    element->Overlay().Reset(description.width, description.height);
+    RunInPage(PaintElementScript(frame, description.id, false));
+    elements[key] = std::move(element);
+    FollowTapsSoon();
 }
 
 void PageElements::RemoveFrame(const std::string& frame)
 {
     const std::string prefix = frame + "/";
-    for (auto it = elements.begin(); it != elements.end();) {
-        if (it->first.compare(0, prefix.size(), prefix) == 0)
-            it = elements.erase(it);
-        else
-            ++it;
-    }
+    std::vector<std::string> gone;
+    for (const auto& entry : elements)
+        if (entry.first.compare(0, prefix.size(), prefix) == 0)
+            gone.push_back(entry.first);
+    for (const std::string& key : gone)
+        Remove(key);
 }
 
 void PageElements::RemoveAll()
 {
+    leaving.reset();
     elements.clear();
 }
 
@@ -283,23 +339,23 @@ void PageElements::PlacePainted(const std::string& key, uint64_t round, bool pai
         return;
     }
     cairo_surface_t* picture = CaptureViewArea(GTK_WIDGET(page.View()), inView);
-    if (overlay.CurrentPhase() == PlaceOverlay::Phase::AskedWhite && overlay.LooksUnpainted(picture)) {
+    const bool white = overlay.CurrentPhase() == PlaceOverlay::Phase::AskedWhite;
+    if (white ? overlay.LooksUnpainted(picture) : overlay.LooksStillWhite(picture)) {
         cairo_surface_destroy(picture);
-        AskPageToPaintPlace(key, element, true);
+        AskPageToPaintPlace(key, element, white);
         return;
     }
-    if (overlay.CurrentPhase() == PlaceOverlay::Phase::AskedWhite) {
-        const bool changed = overlay.Recover(picture);
-        cairo_surface_destroy(picture);
+    if (white) {
+        overlay.TakeOverWhite(picture);
         AskPageToPaintPlace(key, element, false);
-        if (changed) {
-            element.TappedRing()->ReadAgain();
-            DeliverNewFrame(element);
-        }
         return;
     }
-    overlay.End(picture);
+    const bool changed = overlay.End(picture);
     cairo_surface_destroy(picture);
+    if (changed) {
+        element.TappedRing()->ReadAgain();
+        DeliverNewFrame(element);
+    }
     if (overlay.HasRepaints())
         CaptureSoon();
 }
@@ -379,12 +435,29 @@ gboolean PageElements::FollowTaps(gpointer data)
 PageElements::Following PageElements::FollowTaps()
 {
     Following following = Following::Nothing;
+    const gint64 now = g_get_monotonic_time();
+    if (leaving && now - leftAt >= kReplacementWaitUs)
+        leaving.reset();
+    if (leaving)
+        following = Following::Rings;
     std::vector<PageElement*> all;
     for (auto& entry : elements)
         all.push_back(entry.second.get());
     for (PageElement* element : all) {
         const bool wanted = MayBeTapped(*element);
         std::shared_ptr<videotap::RingReader> ring = wanted ? RingOf(*element) : nullptr;
+        if (element->IsHolding()) {
+            const bool own = ring && ring != element->HeldRing();
+            if (!own && now - element->HeldSince() < kHoldUs) {
+                following = Following::Frames;
+                continue;
+            }
+            element->StopHolding();
+            if (!own) {
+                Untap(*element);
+                continue;
+            }
+        }
         if (ring)
             following = Following::Frames;
         else if (wanted && following == Following::Nothing)
@@ -434,6 +507,8 @@ void PageElements::DeliverNewFrames()
 
 void PageElements::DeliverNewFrame(PageElement& element)
 {
+    if (element.IsHolding())
+        return;
     element.TappedRing()->ReadNewestInPlace(
         [&](const videotap::FrameView& frame) { DeliverTapped(element, frame); });
 }

@@ -58,6 +58,8 @@ private:
     static gboolean FollowTaps(gpointer self);
 
     void Apply(const ElementReport& report);
+    void Remove(const std::string& key);
+    void Replace(const std::string& key, const std::string& frame, const ElementDescription& description);
     void RemoveFrame(const std::string& frame);
     void RemoveAll();
     void Capture(PageElement& element);
@@ -85,6 +87,10 @@ private:
     PageView& page;
     InputInjector input;
     std::map<std::string, std::unique_ptr<PageElement>> elements;
+    // A shown VIDEO the page removed, waiting for the element that replaces
+    // it, and when it left.
+    std::unique_ptr<PageElement> leaving;
+    gint64 leftAt = 0;
     guint captureSource = 0;
     guint tapSource = 0;
     guint tapInterval = 0;

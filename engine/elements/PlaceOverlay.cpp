@@ -42,8 +42,7 @@ PlaceOverlay::~PlaceOverlay()
 {
     if (picture)
         cairo_surface_destroy(picture);
-    if (overBlack)
-        cairo_surface_destroy(overBlack);
+    DropRoundPictures();
     if (knownOverBlack)
         cairo_surface_destroy(knownOverBlack);
     cairo_region_destroy(repainted);
@@ -54,11 +53,10 @@ void PlaceOverlay::Reset(int newWidth, int newHeight)
 {
     if (picture)
         cairo_surface_destroy(picture);
-    if (overBlack)
-        cairo_surface_destroy(overBlack);
     if (knownOverBlack)
         cairo_surface_destroy(knownOverBlack);
-    picture = overBlack = knownOverBlack = nullptr;
+    picture = knownOverBlack = nullptr;
+    DropRoundPictures();
     painted = {0, 0, 0, 0};
     width = newWidth;
     height = newHeight;
@@ -67,9 +65,6 @@ void PlaceOverlay::Reset(int newWidth, int newHeight)
     repainted = cairo_region_create();
     repaintedDuringRound = cairo_region_create();
     phase = Phase::Idle;
-    const cairo_rectangle_int_t whole = {0, 0, width, height};
-    if (width > 0 && height > 0)
-        cairo_region_union_rectangle(repainted, &whole);
 }
 
 void PlaceOverlay::NoteRepaint(const cairo_rectangle_int_t& part)
@@ -100,13 +95,12 @@ bool PlaceOverlay::Begin(const cairo_rectangle_int_t& part, cairo_surface_t* bla
         cairo_surface_destroy(black);
         return false;
     }
-    if (overBlack)
-        cairo_surface_destroy(overBlack);
+    DropRoundPictures();
     overBlack = black;
     area = part;
     round = roundNumber;
     started = g_get_monotonic_time();
-    whiteAsked = 0;
+    whiteAsked = blackAsked = 0;
     phase = Phase::AskedWhite;
     return true;
 }
@@ -147,60 +141,81 @@ bool PlaceOverlay::KeepOverBlack(const cairo_rectangle_int_t& part, cairo_surfac
 // taken the last time (what is over the area is opaque).
 bool PlaceOverlay::LooksUnpainted(cairo_surface_t* overWhite)
 {
-    if (whiteAsked++ >= kWhiteAsks)
-        return false;
-    for (int y = 0; y < area.height; ++y)
-        if (std::memcmp(Row(overBlack, y), Row(overWhite, y), static_cast<size_t>(area.width) * 4) != 0)
-            return false;
-    return true;
+    return whiteAsked++ < kAsks && Same(overBlack, overWhite);
 }
 
-bool PlaceOverlay::Recover(cairo_surface_t* overWhite)
+void PlaceOverlay::TakeOverWhite(cairo_surface_t* white)
 {
+    if (overWhite)
+        cairo_surface_destroy(overWhite);
+    overWhite = white;
     phase = Phase::AskedBlack;
+}
+
+bool PlaceOverlay::LooksStillWhite(cairo_surface_t* overBlackAgain)
+{
+    return blackAsked++ < kAsks && Same(overWhite, overBlackAgain) && !Same(overBlack, overWhite);
+}
+
+// The overlay is recovered from the last picture over black, which the
+// page showed after the one over white: a first picture taken before the
+// page had painted the place as it is now gives nothing wrong.
+bool PlaceOverlay::End(cairo_surface_t* overBlackAgain)
+{
+    bool changed = false;
     if (!picture) {
         picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(picture);
             picture = nullptr;
-            return false;
         }
     }
-    cairo_surface_flush(picture);
-    bool changed = false;
-    const int right = std::min(area.x + area.width, width);
-    const int bottom = std::min(area.y + area.height, height);
-    for (int y = std::max(area.y, 0); y < bottom; ++y) {
-        const uint32_t* black = Row(overBlack, y - area.y);
-        const uint32_t* white = Row(overWhite, y - area.y);
-        uint32_t* target = Row(picture, y);
-        for (int x = std::max(area.x, 0); x < right; ++x) {
-            const uint32_t pixel = RecoveredPixel(black[x - area.x], white[x - area.x]);
-            changed |= target[x] != pixel;
-            target[x] = pixel;
+    if (picture) {
+        cairo_surface_flush(picture);
+        const int right = std::min(area.x + area.width, width);
+        const int bottom = std::min(area.y + area.height, height);
+        for (int y = std::max(area.y, 0); y < bottom; ++y) {
+            const uint32_t* black = Row(overBlackAgain, y - area.y);
+            const uint32_t* white = Row(overWhite, y - area.y);
+            uint32_t* target = Row(picture, y);
+            for (int x = std::max(area.x, 0); x < right; ++x) {
+                const uint32_t pixel = RecoveredPixel(black[x - area.x], white[x - area.x]);
+                changed |= target[x] != pixel;
+                target[x] = pixel;
+            }
         }
+        cairo_surface_mark_dirty(picture);
+        if (changed)
+            FindPaintedBox();
     }
-    cairo_surface_mark_dirty(picture);
-    if (changed)
-        FindPaintedBox();
-    return changed;
-}
-
-void PlaceOverlay::End(cairo_surface_t* overBlackAgain)
-{
-    bool same = overBlack != nullptr;
-    for (int y = 0; y < area.height && same; ++y)
-        same = std::memcmp(Row(overBlack, y), Row(overBlackAgain, y), static_cast<size_t>(area.width) * 4) == 0;
-    // What the round's own paints repainted is no change of the page's.
+    // What the round's own paints repainted is no change of the page's; a
+    // page that changed meanwhile is taken again.
     cairo_region_subtract_rectangle(repaintedDuringRound, &area);
-    if (!same)
+    if (!Same(overBlack, overBlackAgain))
         cairo_region_union_rectangle(repaintedDuringRound, &area);
     cairo_region_union(repainted, repaintedDuringRound);
     cairo_region_destroy(repaintedDuringRound);
     repaintedDuringRound = cairo_region_create();
-    cairo_surface_destroy(overBlack);
-    overBlack = nullptr;
+    DropRoundPictures();
     phase = Phase::Idle;
+    return changed;
+}
+
+bool PlaceOverlay::Same(cairo_surface_t* one, cairo_surface_t* other) const
+{
+    for (int y = 0; y < area.height; ++y)
+        if (std::memcmp(Row(one, y), Row(other, y), static_cast<size_t>(area.width) * 4) != 0)
+            return false;
+    return true;
+}
+
+void PlaceOverlay::DropRoundPictures()
+{
+    for (cairo_surface_t** round : {&overBlack, &overWhite}) {
+        if (*round)
+            cairo_surface_destroy(*round);
+        *round = nullptr;
+    }
 }
 
 void PlaceOverlay::Abandon()
@@ -209,9 +224,7 @@ void PlaceOverlay::Abandon()
     cairo_region_union(repainted, repaintedDuringRound);
     cairo_region_destroy(repaintedDuringRound);
     repaintedDuringRound = cairo_region_create();
-    if (overBlack)
-        cairo_surface_destroy(overBlack);
-    overBlack = nullptr;
+    DropRoundPictures();
     phase = Phase::Idle;
 }
 

@@ -17,10 +17,10 @@ namespace Impl {
 // over the video.
 //
 // A round of two paints: the repainted parts noted (NoteRepaint) are taken
-// as one area, pictured over black (Begin), then over white (Recover, which
-// updates the overlay), then over black again (End: a picture that differs
-// from the first means the page changed meanwhile, and the area is noted
-// again).
+// as one area, pictured over black (Begin), then over white
+// (TakeOverWhite), then over black again (End, which updates the overlay
+// from the last two; a picture over black that differs from the first
+// means the page changed meanwhile, and the area is noted again).
 //
 // Main thread only; the element holds it.
 class PlaceOverlay {
@@ -39,8 +39,8 @@ public:
     cairo_rectangle_int_t PaintedBox() const { return painted; }
     bool IsEmpty() const { return !picture || painted.width <= 0 || painted.height <= 0; }
 
-    // Forgets everything (the element is tapped anew, or its place moved)
-    // and notes the whole place as repainted.
+    // Forgets everything: the element is tapped anew, or its place moved
+    // (the page's repaint of the place starts a round).
     void Reset(int width, int height);
     int Width() const { return width; }
     int Height() const { return height; }
@@ -65,18 +65,23 @@ public:
     // Whether the area's picture over white is still the one over black
     // (the page is then asked again, a few times).
     bool LooksUnpainted(cairo_surface_t* overWhite);
-    // The area's picture over white: the overlay's pixels there are
-    // recovered. True when they changed. The page is to paint it black
+    // Takes the area's picture over white; the page is to paint it black
     // again next.
-    bool Recover(cairo_surface_t* overWhite);
-    // The area's picture over black again; ends the round.
-    void End(cairo_surface_t* overBlackAgain);
+    void TakeOverWhite(cairo_surface_t* overWhite);
+    // Whether the area's last picture over black is still the one over
+    // white (asked again, a few times).
+    bool LooksStillWhite(cairo_surface_t* overBlackAgain);
+    // Takes the area's picture over black again, recovers the overlay's
+    // pixels there and ends the round; true when they changed.
+    bool End(cairo_surface_t* overBlackAgain);
     // Gives up the round (the page did not answer): its area is noted
     // again.
     void Abandon();
 
 private:
     void FindPaintedBox();
+    bool Same(cairo_surface_t* one, cairo_surface_t* other) const;
+    void DropRoundPictures();
     // Keeps the part's picture over black; whether it changed.
     bool KeepOverBlack(const cairo_rectangle_int_t& part, cairo_surface_t* black);
 
@@ -91,8 +96,10 @@ private:
     gint64 started = 0;
     cairo_rectangle_int_t area = {0, 0, 0, 0};
     cairo_surface_t* overBlack = nullptr;
-    static constexpr int kWhiteAsks = 3;
+    cairo_surface_t* overWhite = nullptr;
+    static constexpr int kAsks = 3;
     int whiteAsked = 0;
+    int blackAsked = 0;
     // The place's picture over black as the rounds took it.
     cairo_surface_t* knownOverBlack = nullptr;
 };
