@@ -490,9 +490,21 @@ void PageElements::WaitForFramesOfTapped()
         else
             it = frameWaiters.erase(it);
     }
-    for (const auto& ring : tapped)
-        if (!frameWaiters.count(ring.first))
-            frameWaiters[ring.first] = std::make_unique<FrameWaiter>(ring.second, [this] { DeliverNewFrames(); });
+    for (const auto& ring : tapped) {
+        if (frameWaiters.count(ring.first))
+            continue;
+        auto waiter = std::make_unique<FrameWaiter>(ring.second, [this] { DeliverNewFrames(); });
+        if (waiter->IsWaiting()) {
+            frameWaiters[ring.first] = std::move(waiter);
+            continue;
+        }
+        // Without a waiter no frame would come: the page paints the video.
+        for (auto& entry : elements)
+            if (entry.second->TappedRing() == ring.second) {
+                entry.second->StopHolding();
+                Untap(*entry.second);
+            }
+    }
 }
 
 void PageElements::DeliverNewFrames()
