@@ -190,10 +190,48 @@
     };
     if (tag === "VIDEO") {
       var style = getComputedStyle(element);
+      var content = contentBox(element, style);
       description.media = {src: element.currentSrc || "", w: element.videoWidth || 0, h: element.videoHeight || 0,
-                           fit: style.objectFit || "contain", pos: objectPosition(style.objectPosition || "")};
+                           fit: style.objectFit || "contain", pos: objectPosition(style.objectPosition || ""),
+                           box: [content.left, content.top, content.width, content.height]};
     }
     return description;
+  }
+
+  // The content box (inside border and padding) in the element's box.
+  function contentBox(element, style) {
+    var left = parseFloat(style.paddingLeft) || 0, top = parseFloat(style.paddingTop) || 0;
+    var right = parseFloat(style.paddingRight) || 0, bottom = parseFloat(style.paddingBottom) || 0;
+    return {left: element.clientLeft + left, top: element.clientTop + top,
+            width: Math.max(0, element.clientWidth - left - right), height: Math.max(0, element.clientHeight - top - bottom)};
+  }
+
+  // Where the VIDEO's frame lies in its content box, as object-fit and
+  // object-position place it (VideoBox.cpp places it the same way); the
+  // whole box while its size is not known.
+  function frameRect(video, style, box) {
+    var width = video.videoWidth, height = video.videoHeight;
+    if (!width || !height || !box.width || !box.height || style.objectFit === "fill")
+      return {x: 0, y: 0, w: box.width, h: box.height};
+    var contain = Math.min(box.width / width, box.height / height);
+    var scale = {cover: Math.max(box.width / width, box.height / height), none: 1,
+                 "scale-down": Math.min(1, contain)}[style.objectFit] || contain;
+    var position = objectPosition(style.objectPosition || "");
+    var w = width * scale, h = height * scale;
+    return {x: (box.width - w) * position[0] / 100 + position[1], y: (box.height - h) * position[2] / 100 + position[3],
+            w: w, h: h};
+  }
+
+  // A corner's radii ("20px", "20px 10px", "10%") less the sides inside it.
+  function innerRadius(value, width, height, horizontalInset, verticalInset) {
+    var parts = value.split(" ");
+    var radius = function (text, size) {
+      var number = parseFloat(text) || 0;
+      return /%$/.test(text) ? number * size / 100 : number;
+    };
+    var horizontal = radius(parts[0] || "0", width);
+    var vertical = parts.length > 1 ? radius(parts[1], height) : radius(parts[0] || "0", height);
+    return Math.max(0, horizontal - horizontalInset) + "px " + Math.max(0, vertical - verticalInset) + "px";
   }
 
   // object-position's computed value as [x %, x px, y %, y px]: two
@@ -395,30 +433,44 @@
   }
 
   // Where a VIDEO is not painted, an element of ours just after it paints
-  // the video's box black, with the cues of the video's showing text tracks
-  // on it (the engine draws its own cue display as part of the video,
-  // which is not painted). For a moment a part of it is painted white
-  // instead (paintPlace): from the two pictures the player recovers what
-  // the page paints over the video, with its alpha, and lays it over the
-  // video's frames.
+  // what the page would paint of the video's box but the video: its
+  // background and border (copied), the frame's place in black, and the
+  // cues of the video's showing text tracks (the engine draws its own cue
+  // display as part of the video, which is not painted). For a moment a
+  // part of the frame's place is painted white instead (paintPlace): from
+  // the two pictures the player recovers what the page paints over the
+  // video, with its alpha, and lays it over the video's frames; where the
+  // frame does not reach, the element's own box is recovered as opaque.
   var places = new Map();
+  var copiedStyle = ["backgroundColor", "backgroundImage", "backgroundPosition", "backgroundSize", "backgroundRepeat",
+                     "backgroundOrigin", "backgroundClip", "borderTopWidth", "borderRightWidth", "borderBottomWidth",
+                     "borderLeftWidth", "borderTopStyle", "borderRightStyle", "borderBottomStyle", "borderLeftStyle",
+                     "borderTopColor", "borderRightColor", "borderBottomColor", "borderLeftColor",
+                     "borderTopLeftRadius", "borderTopRightRadius", "borderBottomRightRadius", "borderBottomLeftRadius"];
 
   function showPlace(video) {
     if (places.has(video))
       return;
     var place = document.createElement("div");
+    var clip = document.createElement("div");
+    var hole = document.createElement("div");
     var white = document.createElement("div");
     var cues = document.createElement("div");
     place.setAttribute("data-kestu-place", "");
-    place.style.cssText = "position:absolute;pointer-events:none;margin:0;padding:0;border:0;overflow:hidden;" +
-      "box-sizing:border-box;display:flex;flex-direction:column;justify-content:flex-end;align-items:center;" +
-      "background:#000";
+    place.style.cssText = "position:absolute;pointer-events:none;margin:0;padding:0;overflow:hidden;" +
+      "box-sizing:border-box;display:flex;flex-direction:column;justify-content:flex-end;align-items:center";
+    // The content box, clipped with its corners; the frame's place in it.
+    clip.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden";
+    hole.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden;background:#000";
     white.style.cssText = "position:absolute;margin:0;padding:0;border:0;background:#fff;display:none";
-    // Positioned, so that it paints after the white part.
+    // Positioned, so that it paints after the frame's place.
     cues.style.cssText = "position:relative;color:#fff;background:#000;font-family:sans-serif;white-space:pre-line;" +
       "text-align:center;padding:0 0.3em;display:none";
-    place.appendChild(white);
+    hole.appendChild(white);
+    clip.appendChild(hole);
+    place.appendChild(clip);
     place.appendChild(cues);
+    var frame = {x: 0, y: 0};
     var watched = [];
     function showCues() {
       var lines = [];
@@ -450,14 +502,36 @@
     }
     function fit() {
       var size = [video.offsetLeft, video.offsetTop, video.offsetWidth, video.offsetHeight];
-      var text = "left:" + size[0] + "px;top:" + size[1] + "px;width:" + size[2] + "px;height:" + size[3] + "px";
+      var style = getComputedStyle(video);
+      var box = contentBox(video, style);
+      var shown = frameRect(video, style, box);
+      var copied = copiedStyle.map(function (name) { return style[name]; });
+      var text = JSON.stringify([size, box, shown, copied]);
       if (place.dataset.fit === text)
         return;
       place.dataset.fit = text;
+      copiedStyle.forEach(function (name, i) { place.style[name] = copied[i]; });
       place.style.left = size[0] + "px";
       place.style.top = size[1] + "px";
       place.style.width = size[2] + "px";
       place.style.height = size[3] + "px";
+      // Children are placed in the place's padding box.
+      clip.style.left = (box.left - video.clientLeft) + "px";
+      clip.style.top = (box.top - video.clientTop) + "px";
+      clip.style.width = box.width + "px";
+      clip.style.height = box.height + "px";
+      var insets = {Left: box.left, Top: box.top, Right: size[2] - box.left - box.width,
+                    Bottom: size[3] - box.top - box.height};
+      [["TopLeft", "Left", "Top"], ["TopRight", "Right", "Top"], ["BottomRight", "Right", "Bottom"],
+       ["BottomLeft", "Left", "Bottom"]].forEach(function (corner) {
+        clip.style["border" + corner[0] + "Radius"] =
+          innerRadius(style["border" + corner[0] + "Radius"], size[2], size[3], insets[corner[1]], insets[corner[2]]);
+      });
+      hole.style.left = shown.x + "px";
+      hole.style.top = shown.y + "px";
+      hole.style.width = shown.w + "px";
+      hole.style.height = shown.h + "px";
+      frame = {x: box.left + shown.x, y: box.top + shown.y};
       cues.style.fontSize = Math.max(10, Math.round(size[3] * 0.05)) + "px";
       cues.style.marginBottom = Math.round(size[3] * 0.05) + "px";
     }
@@ -470,7 +544,8 @@
     // frames later, the first one's picture has been painted and sent.
     function paint(x, y, width, height, inWhite) {
       if (inWhite)
-        white.style.cssText += ";left:" + x + "px;top:" + y + "px;width:" + width + "px;height:" + height + "px;display:block";
+        white.style.cssText += ";left:" + (x - frame.x) + "px;top:" + (y - frame.y) + "px;width:" + width +
+          "px;height:" + height + "px;display:block";
       else
         white.style.display = "none";
       return new Promise(function (resolve) {

@@ -624,7 +624,7 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
     if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0)
         return;
     const PlacedFrame placed =
-        PlaceFrame(element.Description().videoBox, frame.width, frame.height, place.width, place.height);
+        PlaceFrameInElement(element.Description().videoBox, frame.width, frame.height, place.width, place.height);
     const bool asItLies = static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height &&
                           placed.x == 0 && placed.y == 0 && placed.width == place.width && placed.height == place.height;
     const PlaceOverlay& overlay = element.Overlay();
@@ -656,6 +656,11 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
         cairo_scale(cr, placed.width / frame.width, placed.height / frame.height);
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        // Over the black, with the frame's own edge pixels beyond its
+        // edge: a part-covered pixel at the edge is a blend of the two, as
+        // the page's own, not a part-transparent one.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_rectangle(cr, 0, 0, frame.width, frame.height);
         cairo_fill(cr);
         cairo_restore(cr);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// What the page paints over a tapped VIDEO reaches the host as the page
-// itself shows it: translucent content is laid over the video's frames
-// with its own alpha. Each case's page is played twice, once with the
-// video captured from the page and once tapped, and the two pictures of
-// the element agree within a few levels per channel. The clip is one still
+// What the page paints of a tapped VIDEO's box and over it reaches the host
+// as the page itself shows it: translucent content is laid over the
+// video's frames with its own alpha, and the element's background, border,
+// padding and rounded corners (or the page behind it) are where the frame
+// does not reach. Each case's page is played twice, once with the video
+// captured from the page and once tapped, and the two pictures of the
+// element agree within a few levels per channel. The clip is one still
 // colour, so any of its frames will do.
 
 #include "ClipFrames.h"
@@ -21,7 +23,17 @@ namespace {
 
 struct OverlayCase {
     const char* name;
+    // What the page paints over the video.
     const char* html;
+    // The video's own style, and the size of its box.
+    const char* videoStyle = "";
+    int width = 640;
+    int height = 360;
+    const char* pageBackground = "black";
+    // The engine's own picture of a rounded corner has a faint second edge
+    // a few pixels outside the first: pixels within two of an edge of the
+    // page's picture are left out.
+    bool leaveOutEdges = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const OverlayCase& overlayCase)
@@ -29,8 +41,6 @@ std::ostream& operator<<(std::ostream& out, const OverlayCase& overlayCase)
     return out << overlayCase.name;
 }
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
 constexpr int kTolerance = 3;
 
 // The largest difference of any channel of any pixel, and where.
@@ -48,13 +58,32 @@ std::ostream& operator<<(std::ostream& out, const Difference& difference)
                << difference.page << ", tapped " << difference.tapped << std::dec;
 }
 
-Difference Compare(const HostFrame& page, const HostFrame& tapped)
+int Apart(uint32_t one, uint32_t other)
+{
+    int most = 0;
+    for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(static_cast<int>((one >> shift) & 0xFF) - static_cast<int>((other >> shift) & 0xFF)));
+    return most;
+}
+
+bool NearAnEdge(const HostFrame& page, int x, int y)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (Apart(page.Pixel(x, y), page.Pixel(std::clamp(x + dx, 0, page.width - 1), std::clamp(y + dy, 0, page.height - 1))) > 16)
+                return true;
+    return false;
+}
+
+Difference Compare(const HostFrame& page, const HostFrame& tapped, bool leaveOutEdges)
 {
     Difference difference;
     difference.most = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
             const uint32_t one = page.Pixel(x, y), other = tapped.Pixel(x, y);
+            if (Apart(one, other) > kTolerance && leaveOutEdges && NearAnEdge(page, x, y))
+                continue;
             for (int shift : {0, 8, 16}) {
                 const int apart = std::abs(static_cast<int>((one >> shift) & 0xFF) - static_cast<int>((other >> shift) & 0xFF));
                 if (apart > difference.most)
@@ -68,10 +97,12 @@ class VideoTapOverlay : public ::testing::TestWithParam<OverlayCase> {
 protected:
     std::string Page() const
     {
-        return std::string("<html><body style=\"margin:0;background:black\">"
-                           "<video src=\"still.webm\" autoplay muted loop style=\"position:absolute;left:0;top:0;"
-                           "width:640px;height:360px\"></video>") +
-               GetParam().html + "</body></html>";
+        const OverlayCase& overlay = GetParam();
+        return std::string("<html><body style=\"margin:0;background:") + overlay.pageBackground +
+               "\"><video src=\"still.webm\" autoplay muted loop style=\"position:absolute;left:0;top:0;"
+               "box-sizing:border-box;width:" +
+               std::to_string(overlay.width) + "px;height:" + std::to_string(overlay.height) + "px;" +
+               overlay.videoStyle + "\"></video>" + overlay.html + "</body></html>";
     }
 
     bool Play(ClipSite& site, FrameHost& host, bool fromThePage)
@@ -81,7 +112,9 @@ protected:
         if (!site.Serving() || !site.Link("still.webm", KESTU_TEST_STILL_CLIP) ||
             !host.Open(site.PlayerParameters(Page(), script)))
             return false;
-        if (!host.WaitForCall("OnConfigChange 640 360", kFramePatience))
+        if (!host.WaitForCall("OnConfigChange " + std::to_string(GetParam().width) + " " +
+                                  std::to_string(GetParam().height),
+                              kFramePatience))
             return false;
         return fromThePage || host.WaitForCall("OnPlayTime 55", kFramePatience);
     }
@@ -98,7 +131,7 @@ TEST_P(VideoTapOverlay, ThePictureIsThePagesOwn)
         int seen = 0;
         ASSERT_TRUE(host.WaitForFrame(
             [&](const HostFrame& frame) {
-                if (frame.width != kWidth || frame.height != kHeight)
+                if (frame.width != GetParam().width || frame.height != GetParam().height)
                     return false;
                 page = frame;
                 return ++seen >= 10;
@@ -113,9 +146,9 @@ TEST_P(VideoTapOverlay, ThePictureIsThePagesOwn)
     int seen = 0;
     host.WaitForFrame(
         [&](const HostFrame& frame) {
-            if (frame.width != kWidth || frame.height != kHeight || ++seen <= 10)
+            if (frame.width != GetParam().width || frame.height != GetParam().height || ++seen <= 10)
                 return false;
-            const Difference difference = Compare(page, frame);
+            const Difference difference = Compare(page, frame, GetParam().leaveOutEdges);
             if (difference.most < closest.most)
                 closest = difference;
             return difference.most <= kTolerance;
@@ -138,7 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "background:rgb(255,40,40);opacity:0.35;box-shadow:0 0 24px 8px rgba(255,255,0,0.7)\"></div>"},
         OverlayCase{"AntiAliasedText",
                     "<div style=\"position:absolute;left:40px;top:150px;font:bold 40px sans-serif;color:#fff;"
-                    "text-shadow:2px 2px 3px rgba(0,0,0,0.8)\">Paused 12:34</div>"}),
+                    "text-shadow:2px 2px 3px rgba(0,0,0,0.8)\">Paused 12:34</div>"},
+        OverlayCase{"BackgroundInTheLetterbox", "", "background:rgb(200,40,90)", 640, 480},
+        OverlayCase{"ThePageBehindInThePillarbox", "", "object-position:left", 800, 360,
+                    "linear-gradient(90deg,rgb(255,255,0),rgb(0,120,255))"},
+        OverlayCase{"PaddingAndBorder", "",
+                    "padding:20px 40px;border:8px solid rgb(20,200,20);background:rgb(90,90,90)", 640, 360},
+        OverlayCase{"RoundedCorners", "", "border-radius:60px 30px", 640, 360, "rgb(255,255,0)", true},
+        OverlayCase{"RoundedBorderOverAScrim",
+                    "<div style=\"position:absolute;left:0;top:250px;width:652px;height:122px;"
+                    "background:linear-gradient(rgba(0,0,0,0),rgba(0,0,0,0.7))\"></div>",
+                    "border:6px solid rgba(255,255,255,0.5);border-radius:24px;background:rgb(0,0,60)", 652, 372,
+                    "rgb(255,255,0)", true}),
     [](const ::testing::TestParamInfo<OverlayCase>& info) { return std::string(info.param.name); });
 
 } // namespace
