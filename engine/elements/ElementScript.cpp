@@ -12,8 +12,12 @@ namespace Impl {
 extern const char kElementReporterSource[];
 
 // At the user level, so that no rule of the page paints an element the
-// player takes from the media pipeline.
-constexpr const char* kUnpaintedStyle = "video[data-kestu-unpainted] { visibility: hidden !important; }";
+// player takes from the media pipeline; its cue display (a part of its own
+// shadow tree) stays visible, with the page's cue styles, positioned so
+// that it paints over the element's place, which comes before it.
+constexpr const char* kUnpaintedStyle =
+    "video[data-kestu-unpainted] { visibility: hidden !important; }\n"
+    "video[data-kestu-unpainted]::-webkit-media-text-track-container { visibility: visible !important; z-index: 0 !important; }";
 
 void InstallElementScript(WebKitUserContentManager* content)
 {

@@ -432,11 +432,10 @@
     }
   }
 
-  // Where a VIDEO is not painted, an element of ours just after it paints
-  // what the page would paint of the video's box but the video: its
-  // background and border (copied), the frame's place in black, and the
-  // cues of the video's showing text tracks (the engine draws its own cue
-  // display as part of the video, which is not painted). For a moment a
+  // Where a VIDEO is not painted, an element of ours just before it paints
+  // what the page would paint of the video's box but the video and its
+  // cues: its background and border (copied) and the frame's place in
+  // black; the engine's own cue display is kept visible over it. For a moment a
   // part of the frame's place is painted white instead (paintPlace): from
   // the two pictures the player recovers what the page paints over the
   // video, with its alpha, and lays it over the video's frames; where the
@@ -455,51 +454,17 @@
     var clip = document.createElement("div");
     var hole = document.createElement("div");
     var white = document.createElement("div");
-    var cues = document.createElement("div");
     place.setAttribute("data-kestu-place", "");
     place.style.cssText = "position:absolute;pointer-events:none;margin:0;padding:0;overflow:hidden;" +
-      "box-sizing:border-box;display:flex;flex-direction:column;justify-content:flex-end;align-items:center";
+      "box-sizing:border-box";
     // The content box, clipped with its corners; the frame's place in it.
     clip.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden";
     hole.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden;background:#000";
     white.style.cssText = "position:absolute;margin:0;padding:0;border:0;background:#fff;display:none";
-    // Positioned, so that it paints after the frame's place.
-    cues.style.cssText = "position:relative;color:#fff;background:#000;font-family:sans-serif;white-space:pre-line;" +
-      "text-align:center;padding:0 0.3em;display:none";
     hole.appendChild(white);
     clip.appendChild(hole);
     place.appendChild(clip);
-    place.appendChild(cues);
     var frame = {x: 0, y: 0};
-    var watched = [];
-    function showCues() {
-      var lines = [];
-      for (var i = 0; i < video.textTracks.length; i++) {
-        var track = video.textTracks[i];
-        if (track.mode !== "showing" || !track.activeCues)
-          continue;
-        for (var j = 0; j < track.activeCues.length; j++) {
-          var cue = track.activeCues[j];
-          lines.push(cue.getCueAsHTML ? cue.getCueAsHTML().textContent : cue.text || "");
-        }
-      }
-      var text = lines.join("\n");
-      if (cues.textContent !== text)
-        cues.textContent = text;
-      var shown = text ? "block" : "none";
-      if (cues.style.display !== shown)
-        cues.style.display = shown;
-    }
-    function watchTracks() {
-      for (var i = 0; i < video.textTracks.length; i++) {
-        var track = video.textTracks[i];
-        if (watched.indexOf(track) < 0) {
-          watched.push(track);
-          track.addEventListener("cuechange", showCues);
-        }
-      }
-      showCues();
-    }
     function fit() {
       var size = [video.offsetLeft, video.offsetTop, video.offsetWidth, video.offsetHeight];
       var style = getComputedStyle(video);
@@ -532,14 +497,11 @@
       hole.style.width = shown.w + "px";
       hole.style.height = shown.h + "px";
       frame = {x: box.left + shown.x, y: box.top + shown.y};
-      cues.style.fontSize = Math.max(10, Math.round(size[3] * 0.05)) + "px";
-      cues.style.marginBottom = Math.round(size[3] * 0.05) + "px";
     }
-    video.textTracks.addEventListener("addtrack", watchTracks);
-    video.textTracks.addEventListener("change", showCues);
-    video.insertAdjacentElement("afterend", place);
+    // Before the video: the engine's own cue display, which the user style
+    // sheet keeps visible in the hidden video, paints over it.
+    video.insertAdjacentElement("beforebegin", place);
     fit();
-    watchTracks();
     // Resolves once the page has painted the place so: two animation
     // frames later, the first one's picture has been painted and sent.
     function paint(x, y, width, height, inWhite) {
@@ -558,9 +520,6 @@
       fit: fit,
       paint: paint,
       stop: function () {
-        video.textTracks.removeEventListener("addtrack", watchTracks);
-        video.textTracks.removeEventListener("change", showCues);
-        watched.forEach(function (track) { track.removeEventListener("cuechange", showCues); });
         place.remove();
       }
     });

@@ -3,10 +3,11 @@
 // as the page itself shows it: translucent content is laid over the
 // video's frames with its own alpha, and the element's background, border,
 // padding and rounded corners (or the page behind it) are where the frame
-// does not reach. Each case's page is played twice, once with the video
-// captured from the page and once tapped, and the two pictures of the
-// element agree within a few levels per channel. The clip is one still
-// colour, so any of its frames will do.
+// does not reach, and subtitles are as the page styles and places them.
+// Each case's page is played twice, once with the video captured from the
+// page and once tapped, and the two pictures of the element agree within a
+// few levels per channel. The clip is one still colour, so any of its
+// frames will do.
 
 #include "ClipFrames.h"
 #include "ClipSite.h"
@@ -34,6 +35,8 @@ struct OverlayCase {
     // a few pixels outside the first: pixels within two of an edge of the
     // page's picture are left out.
     bool leaveOutEdges = false;
+    // A subtitle track's WebVTT text, shown; none when empty.
+    const char* cues = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const OverlayCase& overlayCase)
@@ -102,13 +105,17 @@ protected:
                "\"><video src=\"still.webm\" autoplay muted loop style=\"position:absolute;left:0;top:0;"
                "box-sizing:border-box;width:" +
                std::to_string(overlay.width) + "px;height:" + std::to_string(overlay.height) + "px;" +
-               overlay.videoStyle + "\"></video>" + overlay.html + "</body></html>";
+               overlay.videoStyle + "\">" + (*overlay.cues ? "<track kind=\"subtitles\" src=\"cues.vtt\">" : "") +
+               "</video>" + overlay.html +
+               (*overlay.cues ? "<script>document.querySelector('video').textTracks[0].mode = 'showing';</script>" : "") +
+               "</body></html>";
     }
 
     bool Play(ClipSite& site, FrameHost& host, bool fromThePage)
     {
         const std::string script =
             std::string(kReportUnpainted) + (fromThePage ? "kestu.captureVideoFromPage = true;\n" : "");
+        site.Add("cues.vtt", GetParam().cues);
         if (!site.Serving() || !site.Link("still.webm", KESTU_TEST_STILL_CLIP) ||
             !host.Open(site.PlayerParameters(Page(), script)))
             return false;
@@ -182,7 +189,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "<div style=\"position:absolute;left:0;top:250px;width:652px;height:122px;"
                     "background:linear-gradient(rgba(0,0,0,0),rgba(0,0,0,0.7))\"></div>",
                     "border:6px solid rgba(255,255,255,0.5);border-radius:24px;background:rgb(0,0,60)", 652, 372,
-                    "rgb(255,255,0)", true}),
+                    "rgb(255,255,0)", true},
+        OverlayCase{"DefaultCue", "", "", 640, 360, "black", false,
+                    "WEBVTT\n\n00:00.000 --> 00:59.000\nSubtitles of the film\n"},
+        OverlayCase{"CueStyledByThePage",
+                    "<style>video::cue{color:rgb(255,255,0);background:rgba(0,0,90,0.6);font-size:28px;"
+                    "font-family:serif;text-shadow:2px 2px 2px rgb(0,0,0)}</style>",
+                    "", 640, 360, "black", false, "WEBVTT\n\n00:00.000 --> 00:59.000\nStyled subtitles\n"},
+        OverlayCase{"CueSettings", "", "", 640, 360, "black", false,
+                    "WEBVTT\n\n00:00.000 --> 00:59.000 line:0 position:20% size:40% align:start\nAt the top\n\n"
+                    "00:00.000 --> 00:59.000 line:60% align:end\nLower, to the end\n\n"
+                    "00:00.000 --> 00:59.000 line:-3\nThird line from the bottom\n"},
+        OverlayCase{"CueMarkupAndSeveralCues", "<style>video::cue(.red){color:rgb(255,60,60)}</style>", "", 640, 360,
+                    "black", false,
+                    "WEBVTT\n\n00:00.000 --> 00:59.000\n<b>Bold</b> <i>italic</i> <u>under</u> <c.red>red</c>\n\n"
+                    "00:00.000 --> 00:59.000\nA second cue\n"}),
     [](const ::testing::TestParamInfo<OverlayCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -39,8 +39,9 @@ bool ShowsTheKey(const HostFrame& frame);
 // The smaller clip's blue ground fills most of the area.
 bool ShowsTheBlueClip(const HostFrame& frame, int left, int top, int width, int height);
 
-// A cue box (black, white text) in the lower middle of the area, over the
-// blue clip, which has no black.
+// A cue box (black or nearly, the engine's default being translucent;
+// white text) in the lower middle of the area, over the blue clip, which
+// has no black.
 bool ShowsACue(const HostFrame& frame, int left, int top, int width, int height);
 
 // A page that plays the smaller blue clip (served as "small.webm") with a
