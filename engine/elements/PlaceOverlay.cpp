@@ -91,13 +91,21 @@ bool PlaceOverlay::TakeArea(const cairo_rectangle_int_t& within, cairo_rectangle
 // changed nothing over the video.
 bool PlaceOverlay::Begin(const cairo_rectangle_int_t& part, cairo_surface_t* black, uint64_t roundNumber)
 {
-    if (!KeepOverBlack(part, black)) {
+    cairo_rectangle_int_t changed;
+    if (!KeepOverBlack(part, black, &changed)) {
         cairo_surface_destroy(black);
         return false;
     }
     DropRoundPictures();
-    overBlack = black;
-    area = part;
+    // The round covers only what changed.
+    overBlack = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, changed.width, changed.height);
+    cairo_surface_flush(overBlack);
+    for (int y = 0; y < changed.height; ++y)
+        std::memcpy(Row(overBlack, y), Row(black, changed.y - part.y + y) + (changed.x - part.x),
+                    static_cast<size_t>(changed.width) * 4);
+    cairo_surface_mark_dirty(overBlack);
+    cairo_surface_destroy(black);
+    area = changed;
     round = roundNumber;
     started = g_get_monotonic_time();
     whiteAsked = blackAsked = 0;
@@ -105,35 +113,47 @@ bool PlaceOverlay::Begin(const cairo_rectangle_int_t& part, cairo_surface_t* bla
     return true;
 }
 
-bool PlaceOverlay::KeepOverBlack(const cairo_rectangle_int_t& part, cairo_surface_t* black)
+bool PlaceOverlay::KeepOverBlack(const cairo_rectangle_int_t& part, cairo_surface_t* black,
+                                 cairo_rectangle_int_t* changed)
 {
+    const int right = std::min(part.x + part.width, width);
+    const int bottom = std::min(part.y + part.height, height);
+    const int left = std::max(part.x, 0);
+    const int top = std::max(part.y, 0);
+    if (right <= left || bottom <= top)
+        return false;
     if (!knownOverBlack) {
         knownOverBlack = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(knownOverBlack) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(knownOverBlack);
             knownOverBlack = nullptr;
+            *changed = {left, top, right - left, bottom - top};
             return true;
         }
     }
     cairo_surface_flush(knownOverBlack);
     // A part never taken is all zero, which no picture of the page is.
-    bool changed = false;
-    const int right = std::min(part.x + part.width, width);
-    const int bottom = std::min(part.y + part.height, height);
-    const int left = std::max(part.x, 0);
-    if (right <= left)
-        return false;
-    for (int y = std::max(part.y, 0); y < bottom; ++y) {
+    int changedLeft = right, changedTop = bottom, changedRight = left, changedBottom = top;
+    for (int y = top; y < bottom; ++y) {
         const uint32_t* from = Row(black, y - part.y) + (left - part.x);
         uint32_t* to = Row(knownOverBlack, y) + left;
         const size_t bytes = static_cast<size_t>(right - left) * 4;
-        if (std::memcmp(from, to, bytes) != 0) {
-            changed = true;
-            std::memcpy(to, from, bytes);
-        }
+        if (std::memcmp(from, to, bytes) == 0)
+            continue;
+        int first = 0, last = right - left - 1;
+        while (from[first] == to[first])
+            ++first;
+        while (from[last] == to[last])
+            --last;
+        changedLeft = std::min(changedLeft, left + first);
+        changedRight = std::max(changedRight, left + last + 1);
+        changedTop = std::min(changedTop, y);
+        changedBottom = y + 1;
+        std::memcpy(to, from, bytes);
     }
     cairo_surface_mark_dirty(knownOverBlack);
-    return changed;
+    *changed = {changedLeft, changedTop, changedRight - changedLeft, changedBottom - changedTop};
+    return changed->width > 0 && changed->height > 0;
 }
 
 // The page's answer may come before its picture of the white part reached

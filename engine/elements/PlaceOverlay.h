@@ -57,9 +57,9 @@ public:
     // Takes the repainted parts as one area, clipped to `within`; false
     // when that leaves nothing.
     bool TakeArea(const cairo_rectangle_int_t& within, cairo_rectangle_int_t* area);
-    // Starts a round over `area` with its picture over black (the overlay
-    // takes it); the page is to paint the area white next. False when that
-    // picture is the one the place showed before: nothing changed.
+    // Starts a round over the part of `area` whose picture over black (the
+    // overlay takes it) changed since the place was last pictured; the page
+    // is to paint that part white next. False when nothing changed.
     bool Begin(const cairo_rectangle_int_t& area, cairo_surface_t* overBlack, uint64_t roundNumber);
     cairo_rectangle_int_t Area() const { return area; }
     // Whether the area's picture over white is still the one over black
@@ -82,8 +82,9 @@ private:
     void FindPaintedBox();
     bool Same(cairo_surface_t* one, cairo_surface_t* other) const;
     void DropRoundPictures();
-    // Keeps the part's picture over black; whether it changed.
-    bool KeepOverBlack(const cairo_rectangle_int_t& part, cairo_surface_t* black);
+    // Keeps the part's picture over black; whether it changed, and the box
+    // around what did.
+    bool KeepOverBlack(const cairo_rectangle_int_t& part, cairo_surface_t* black, cairo_rectangle_int_t* changed);
 
     cairo_surface_t* picture = nullptr;
     cairo_rectangle_int_t painted = {0, 0, 0, 0};
