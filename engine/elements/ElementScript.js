@@ -460,7 +460,10 @@
     // The content box, clipped with its corners; the frame's place in it.
     clip.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden";
     hole.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden;background:#000";
-    white.style.cssText = "position:absolute;margin:0;padding:0;border:0;background:#fff;display:none";
+    // Shown and hidden by its visibility: a change of its display would
+    // have the engine repaint the whole place.
+    white.style.cssText = "position:absolute;margin:0;padding:0;border:0;background:#fff;visibility:hidden;" +
+      "left:0;top:0;width:0;height:0";
     hole.appendChild(white);
     clip.appendChild(hole);
     place.appendChild(clip);
@@ -507,9 +510,9 @@
     function paint(x, y, width, height, inWhite) {
       if (inWhite)
         white.style.cssText += ";left:" + (x - frame.x) + "px;top:" + (y - frame.y) + "px;width:" + width +
-          "px;height:" + height + "px;display:block";
+          "px;height:" + height + "px;visibility:visible";
       else
-        white.style.display = "none";
+        white.style.visibility = "hidden";
       return new Promise(function (resolve) {
         window.requestAnimationFrame(function () {
           window.requestAnimationFrame(function () { resolve(true); });

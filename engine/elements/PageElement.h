@@ -101,6 +101,9 @@ public:
     // controls), recovered with its alpha.
     PlaceOverlay& Overlay() { return overlay; }
     const PlaceOverlay& Overlay() const { return overlay; }
+    // The overlay changed since the last frame shown.
+    bool OverlayUnshown() const { return overlayUnshown; }
+    void SetOverlayUnshown(bool unshown) { overlayUnshown = unshown; }
 
 private:
     ElementHost& host;
@@ -115,6 +118,7 @@ private:
     std::shared_ptr<videotap::RingReader> heldRing;
     gint64 heldSince = 0;
     PlaceOverlay overlay;
+    bool overlayUnshown = false;
 };
 
 } // namespace Impl

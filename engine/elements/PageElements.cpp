@@ -49,6 +49,8 @@ constexpr gint64 kHoldUs = 10 * 1000 * 1000;
 // A round of the place's two paints the page has not answered within this
 // is given up and started again.
 constexpr gint64 kPlacePaintPatienceUs = 1000 * 1000;
+// A changed overlay waits this long for the video's next frame.
+constexpr guint kOverlayWithFrameMs = 40;
 
 // The area in the element's pixels.
 cairo_rectangle_int_t InElement(const cairo_rectangle_int_t& area, const cairo_rectangle_int_t& element)
@@ -89,6 +91,8 @@ PageElements::~PageElements()
         g_source_remove(captureSource);
     if (tapSource)
         g_source_remove(tapSource);
+    if (overlaySource)
+        g_source_remove(overlaySource);
     if (tapPicture)
         cairo_surface_destroy(tapPicture);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(page.View()), this);
@@ -352,12 +356,35 @@ void PageElements::PlacePainted(const std::string& key, uint64_t round, bool pai
     }
     const bool changed = overlay.End(picture);
     cairo_surface_destroy(picture);
-    if (changed) {
-        element.TappedRing()->ReadAgain();
-        DeliverNewFrame(element);
-    }
+    if (changed)
+        ShowOverlaySoon(element);
     if (overlay.HasRepaints())
         CaptureSoon();
+}
+
+// A changed overlay comes with the video's next frame; a video that shows
+// none within kOverlayWithFrameMs (paused, or slower than that) has its
+// last frame shown again with it.
+void PageElements::ShowOverlaySoon(PageElement& element)
+{
+    element.SetOverlayUnshown(true);
+    if (!overlaySource)
+        overlaySource = g_timeout_add(kOverlayWithFrameMs, ShowUnshownOverlays, this);
+}
+
+gboolean PageElements::ShowUnshownOverlays(gpointer data)
+{
+    auto* self = static_cast<PageElements*>(data);
+    self->overlaySource = 0;
+    std::vector<PageElement*> unshown;
+    for (auto& entry : self->elements)
+        if (entry.second->OverlayUnshown() && entry.second->TappedRing())
+            unshown.push_back(entry.second.get());
+    for (PageElement* element : unshown) {
+        element->TappedRing()->ReadAgain();
+        self->DeliverNewFrame(*element);
+    }
+    return G_SOURCE_REMOVE;
 }
 
 // A round the page did not answer is started again.
@@ -619,6 +646,7 @@ void PageElements::Untap(PageElement& element)
 // filter, straight into its place) into the tap's picture first.
 void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView& frame)
 {
+    element.SetOverlayUnshown(false);
     ElementPictureSink* sink = CurrentElementPictureSink();
     const cairo_rectangle_int_t place = element.Rectangle();
     if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0)

@@ -68,6 +68,8 @@ private:
     static void PlacePainted(GObject* view, GAsyncResult* result, gpointer call);
     void PlacePainted(const std::string& key, uint64_t round, bool painted);
     void RetryStuckPlacePaints();
+    void ShowOverlaySoon(PageElement& element);
+    static gboolean ShowUnshownOverlays(gpointer self);
     cairo_rectangle_int_t ViewArea() const;
     // What the taps wait for: nothing (no element may be tapped), a ring for
     // an element, or the frames of a tapped one.
@@ -93,6 +95,7 @@ private:
     gint64 leftAt = 0;
     guint captureSource = 0;
     guint tapSource = 0;
+    guint overlaySource = 0;
     guint tapInterval = 0;
     gint64 lastRingLook = 0;
     cairo_surface_t* tapPicture = nullptr;
