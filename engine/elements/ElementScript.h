@@ -21,7 +21,8 @@ constexpr const char* kElementChannel = "osgkElements";
 //   {"frame": token, "changed": [element...], "removed": [id...]}
 // with element = {"id", "tag", "x", "y", "w", "h", "visible", "z",
 // "attributes": [[name, value]...], "children": [[name, value]...]} and, for
-// a VIDEO, "media": {"src": currentSrc, "w": videoWidth, "h": videoHeight}; the
+// a VIDEO, "media": {"src": currentSrc, "w": videoWidth, "h": videoHeight,
+// "fit": object-fit, "pos": object-position, "box": its content box in it}; the
 // rectangle in page pixels, "children" the PARAM children of an OBJECT and
 // the "src" and "type" of the SOURCE children of a VIDEO. A frame whose
 // place in the page its script cannot see (another origin's frame) reports
