@@ -13,6 +13,14 @@ constexpr size_t kFrameHeaderSize = 1024;
 constexpr size_t kFramePixelSpace = 10485760;
 constexpr size_t kFrameFileSize = kFrameHeaderSize + kFramePixelSpace + 1;
 static_assert(kFrameFileSize == 0xA00401, "frame file size");
+// The most pixels (four bytes each) a picture in the frame buffer holds: no
+// window, and no picture the player makes for one, is larger.
+constexpr int64_t kMaxFramePixels = kFramePixelSpace / 4;
+constexpr bool FitsFramePixelSpace(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxFramePixels && height <= kMaxFramePixels &&
+           width * height <= kMaxFramePixels;
+}
 
 constexpr char kFrameMagic[8] = {'K', 'S', 'F', 'L', 'A', 'S', 'H', '1'};
 

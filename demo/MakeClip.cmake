@@ -3,9 +3,9 @@
 # at FPS frames a second for SECONDS, with its running time written into
 # the picture when TIMECODE is ON, as WebM (VP8) at OUTPUT; BACKGROUND (an
 # ARGB word such as 0xff000080) is the ball pattern's ground, black unless
-# given.
+# given, FOREGROUND (the same) the solid-color pattern's colour.
 #   cmake -DOUTPUT=... -DWIDTH=... -DHEIGHT=... -DFPS=... -DSECONDS=... -DPATTERN=... -DTIMECODE=ON|OFF
-#         [-DBACKGROUND=...] -P MakeClip.cmake
+#         [-DBACKGROUND=...] [-DFOREGROUND=...] -P MakeClip.cmake
 find_program(GST_LAUNCH gst-launch-1.0 REQUIRED)
 math(EXPR buffers "${FPS} * ${SECONDS}")
 math(EXPR font_size "${HEIGHT} / 9")
@@ -17,6 +17,9 @@ endif()
 set(ground)
 if(BACKGROUND)
   set(ground background-color=${BACKGROUND})
+endif()
+if(FOREGROUND)
+  list(APPEND ground foreground-color=${FOREGROUND})
 endif()
 execute_process(
   COMMAND ${GST_LAUNCH} -q videotestsrc num-buffers=${buffers} pattern=${PATTERN} ${ground}

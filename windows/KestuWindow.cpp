@@ -20,8 +20,7 @@
 
 namespace {
 
-// The most pixels a picture of the frame buffer holds.
-constexpr int64_t kMaxWindowPixels = kFramePixelSpace / 4;
+constexpr int64_t kMaxWindowPixels = kMaxFramePixels;
 
 // A window is never larger than what the frame buffer can show: a page that
 // sets a larger element gets a window of its top-left part, so that no size

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // Figures of a host playing through flashclient, with the real player:
 //
-//   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles]
+//   host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles] [bar|spinner]
 //       distinct pictures per second reaching the host from a clip of that
 //       size (1280 x 720 by default) in a video element of the same size
 //       (with "mse", played through Media Source: the page appends the clip
 //       to a SourceBuffer again and again, as a live stream; with
 //       "subtitles", the video shows a captions track with a new cue every
-//       three seconds)
+//       three seconds; with "bar", a still translucent control bar with
+//       text lies over the video; with "spinner", a translucent spinner
+//       that turns at every frame of the page)
 //       (the view is 1280 x 720, or the element's size when larger); CPU per
 //       picture of the player, its web processes and the X server, beside
 //       the decode limit (the same clip decoded and converted to the
@@ -117,7 +119,7 @@ double SecondsSince(Clock::time_point start)
 class BenchSite {
 public:
     BenchSite(int framesPerSecond, bool renderBrowser, Size element = Size(), bool mediaSource = false,
-              bool subtitles = false)
+              bool subtitles = false, const std::string& over = std::string())
         : element(element)
     {
         gchar* made = g_dir_make_tmp("kestu-host-bench-XXXXXX", nullptr);
@@ -142,7 +144,7 @@ public:
                                    FirstFrameProbe())
             << (name.empty() || !mediaSource ? std::string() : MediaSourceFeed(name))
             << (subtitles ? "<script>document.getElementById('clip').textTracks[0].mode = 'showing';</script>" : "")
-            << "</body></html>";
+            << Over(over, element) << "</body></html>";
         if (subtitles)
             std::ofstream(folder + "/cues.vtt") << Cues();
         // Without a preloader the picture has the page's size from the start.
@@ -187,6 +189,24 @@ private:
         return std::string("<script>if (location.search == '") + kFirstFrameProbeQuery +
                "') document.getElementById('clip').requestVideoFrameCallback(function () { console.log('" +
                kFirstFrameMessage + "'); });</script>";
+    }
+
+    // What lies over the video: a still translucent bar, or a spinner that
+    // turns at every frame of the page.
+    static std::string Over(const std::string& over, Size element)
+    {
+        if (over == "bar")
+            return "<div style='position:absolute;left:0;top:" + std::to_string(element.height - 80) +
+                   "px;width:" + std::to_string(element.width) +
+                   "px;height:80px;background:linear-gradient(rgba(0,0,0,0.2),rgba(0,0,0,0.7));color:#fff;"
+                   "font:bold 28px sans-serif;line-height:80px;text-indent:40px'>&#9654; 12:34 / 45:00</div>";
+        if (over == "spinner")
+            return "<style>@keyframes turn{to{transform:rotate(360deg)}}</style>"
+                   "<div style='position:absolute;left:" +
+                   std::to_string(element.width / 2 - 40) + "px;top:" + std::to_string(element.height / 2 - 40) +
+                   "px;width:64px;height:64px;border:8px solid rgba(255,255,255,0.3);border-top-color:rgba(255,255,255,0.9);"
+                   "border-radius:50%;animation:turn 1s linear infinite'></div>";
+        return std::string();
     }
 
     // A cue every three seconds for ten minutes, each shown for two.
@@ -356,14 +376,16 @@ double Percentile95(std::vector<double> values)
     return values[std::min(values.size() - 1, static_cast<size_t>(0.95 * values.size()))];
 }
 
-int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size element, bool mediaSource, bool subtitles)
+int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size element, bool mediaSource, bool subtitles,
+             const std::string& over)
 {
     const std::string mode = renderBrowser ? "browser" : "element";
     const std::string name = "playback-" + std::to_string(framesPerSecond) + "fps-" + mode +
                              (element.width == kWidth && element.height == kHeight ? "" : "-" + element.Text()) +
-                             (mediaSource ? "-mse" : "") + (subtitles ? "-subtitles" : "");
+                             (mediaSource ? "-mse" : "") + (subtitles ? "-subtitles" : "") +
+                             (over.empty() ? "" : "-" + over);
     const Size view = ViewFor(element);
-    BenchSite site(framesPerSecond, renderBrowser, element, mediaSource, subtitles);
+    BenchSite site(framesPerSecond, renderBrowser, element, mediaSource, subtitles, over);
     if (!site.Ready() || !site.HasClip())
         return 1;
     // The picture the host receives: the page in render-browser mode, the
@@ -1025,16 +1047,24 @@ int main(int argc, char** argv)
              FALSE);
     const std::string mode = argc > 1 ? argv[1] : "";
     Size size;
-    // Trailing words of playback: "mse", "subtitles".
+    // Trailing words of playback: "mse", "subtitles", "bar" or "spinner".
     bool mediaSource = false, subtitles = false;
+    std::string over;
     int sized = argc;
-    while (sized > 5 && (std::string(argv[sized - 1]) == "mse" || std::string(argv[sized - 1]) == "subtitles")) {
-        (std::string(argv[sized - 1]) == "mse" ? mediaSource : subtitles) = true;
-        --sized;
+    for (; sized > 5; --sized) {
+        const std::string word = argv[sized - 1];
+        if (word == "mse")
+            mediaSource = true;
+        else if (word == "subtitles")
+            subtitles = true;
+        else if (word == "bar" || word == "spinner")
+            over = word;
+        else
+            break;
     }
     if (mode == "playback" && (sized == 5 || (sized == 6 && ParseSize(argv[5], &size))))
         return Playback(std::atoi(argv[2]), std::string(argv[3]) == "browser", std::atof(argv[4]), size, mediaSource,
-                        subtitles);
+                        subtitles, over);
 #ifdef KESTU_BENCH_GST_PLUGIN
     if (mode == "gstsrc" && argc == 4)
         return GstSource(std::atoi(argv[2]), std::atof(argv[3]));
@@ -1055,7 +1085,7 @@ int main(int argc, char** argv)
         return Sandbox(std::atof(argv[2]));
     if (mode == "wakeflood" && argc == 3)
         return WakeFlood(std::atof(argv[2]));
-    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles] | decode FPS WIDTHxHEIGHT | "
+    std::fprintf(stderr, "usage: host_bench playback FPS browser|element SECONDS [WIDTHxHEIGHT] [mse] [subtitles] [bar|spinner] | decode FPS WIDTHxHEIGHT | "
                          "gstsrc FPS SECONDS | startup | firstvideo | close CYCLES | copy | memory SECONDS | sandbox SECONDS | "
                          "wakeflood SECONDS\n");
     return 2;

@@ -116,7 +116,8 @@ bool ReadNamedValues(JsonObject* object, const char* name, NamedValues& values)
 }
 
 // "fit": object-fit's computed value; "pos": [x %, x px, y %, y px] of
-// object-position. Both optional: contain, centred.
+// object-position; "box": [left, top, width, height] of the content box in
+// the element. All optional: contain, centred, the whole element.
 bool ReadVideoBox(JsonObject* media, VideoBox& box)
 {
     if (JsonNode* fit = json_object_get_member(media, "fit")) {
@@ -124,6 +125,16 @@ bool ReadVideoBox(JsonObject* media, VideoBox& box)
         if (!ReadString(fit, name))
             return false;
         box.fit = ObjectFitNamed(name.c_str());
+    }
+    if (JsonNode* content = json_object_get_member(media, "box")) {
+        if (!JSON_NODE_HOLDS_ARRAY(content) || json_array_get_length(json_node_get_array(content)) != 4)
+            return false;
+        JsonArray* sides = json_node_get_array(content);
+        if (!ReadNumber(json_array_get_element(sides, 0), 0, kCoordinateLimit, box.content.left) ||
+            !ReadNumber(json_array_get_element(sides, 1), 0, kCoordinateLimit, box.content.top) ||
+            !ReadNumber(json_array_get_element(sides, 2), 0, kCoordinateLimit, box.content.width) ||
+            !ReadNumber(json_array_get_element(sides, 3), 0, kCoordinateLimit, box.content.height))
+            return false;
     }
     JsonNode* node = json_object_get_member(media, "pos");
     if (!node)
@@ -137,7 +148,7 @@ bool ReadVideoBox(JsonObject* media, VideoBox& box)
            ReadNumber(json_array_get_element(position, 3), -kCoordinateLimit, kCoordinateLimit, box.y.pixels);
 }
 
-// {"src", "w", "h", "fit", "pos"}, optional.
+// {"src", "w", "h", "fit", "pos", "box"}, optional.
 bool ReadMedia(JsonObject* object, ElementDescription& element)
 {
     JsonNode* node = json_object_get_member(object, "media");

@@ -12,15 +12,20 @@ namespace Impl {
 extern const char kElementReporterSource[];
 
 // At the user level, so that no rule of the page paints an element the
-// player takes from the media pipeline. While such a VIDEO is in full
-// screen it covers the page, but the engine paints no backdrop under it:
-// the page is hidden then and the view takes the key colour of the video's
-// place (PageElements' kOverlayKey), so that nothing of the page is laid
-// over its frames.
+// player takes from the media pipeline; its cue display (a part of its own
+// shadow tree) stays visible, with the page's cue styles, positioned so
+// that it paints over the element's place, which comes before it. While
+// such a VIDEO is in full screen it covers the page, but the engine paints
+// no backdrop under it: the page is hidden then but for the video's place,
+// which is laid over the whole view, where the video is.
 constexpr const char* kUnpaintedStyle =
     "video[data-kestu-unpainted] { visibility: hidden !important; }\n"
-    ":root:has(video[data-kestu-unpainted]:fullscreen) { background: rgb(254, 1, 253) !important; }\n"
-    ":root:has(video[data-kestu-unpainted]:fullscreen) * { visibility: hidden !important; }";
+    "video[data-kestu-unpainted]::-webkit-media-text-track-container { visibility: visible !important; z-index: 0 !important; }\n"
+    ":root:has(video[data-kestu-unpainted]:fullscreen) { background: black !important; }\n"
+    ":root:has(video[data-kestu-unpainted]:fullscreen) * { visibility: hidden !important; }\n"
+    ":root:has(video[data-kestu-unpainted]:fullscreen) [data-kestu-place] { visibility: visible !important; "
+    "position: fixed !important; left: 0 !important; top: 0 !important; width: 100vw !important; "
+    "height: 100vh !important; z-index: 2147483647 !important; }";
 
 void InstallElementScript(WebKitUserContentManager* content)
 {
@@ -63,6 +68,14 @@ std::string PaintElementScript(const std::string& frame, int id, bool on)
 {
     return "window.__osgkElements&&window.__osgkElements.paint(" + JsStringLiteral(frame) + "," + std::to_string(id) +
            "," + (on ? "true" : "false") + ")";
+}
+
+std::string PaintPlaceScript(const std::string& frame, int id, const cairo_rectangle_int_t& area, bool white)
+{
+    return "return window.__osgkElements ? window.__osgkElements.paintPlace(" + JsStringLiteral(frame) + "," +
+           std::to_string(id) + "," + std::to_string(area.x) + "," + std::to_string(area.y) + "," +
+           std::to_string(area.width) + "," + std::to_string(area.height) + "," + (white ? "true" : "false") +
+           ") : false;";
 }
 
 } // namespace Impl

@@ -21,7 +21,8 @@ constexpr const char* kElementChannel = "osgkElements";
 //   {"frame": token, "changed": [element...], "removed": [id...]}
 // with element = {"id", "tag", "x", "y", "w", "h", "visible", "z",
 // "attributes": [[name, value]...], "children": [[name, value]...]} and, for
-// a VIDEO, "media": {"src": currentSrc, "w": videoWidth, "h": videoHeight}; the
+// a VIDEO, "media": {"src": currentSrc, "w": videoWidth, "h": videoHeight,
+// "fit": object-fit, "pos": object-position, "box": its content box in it}; the
 // rectangle in page pixels, "children" the PARAM children of an OBJECT and
 // the "src" and "type" of the SOURCE children of a VIDEO. A frame whose
 // place in the page its script cannot see (another origin's frame) reports
@@ -39,6 +40,11 @@ std::string FocusElementScript(const std::string& frame, int id, bool on);
 std::string ResizeElementScript(const std::string& frame, int id, int width, int height);
 // Stops the page painting the element (it keeps playing), or lets it again.
 std::string PaintElementScript(const std::string& frame, int id, bool on);
+// The body of an async function run in the main frame of kElementWorld:
+// paints a part of an unpainted VIDEO's place (in the element's pixels)
+// white, or the whole place black again, and resolves once the page has
+// painted that.
+std::string PaintPlaceScript(const std::string& frame, int id, const cairo_rectangle_int_t& area, bool white);
 
 } // namespace Impl
 } // namespace OSGK

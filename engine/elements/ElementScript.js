@@ -190,10 +190,48 @@
     };
     if (tag === "VIDEO") {
       var style = getComputedStyle(element);
+      var content = contentBox(element, style);
       description.media = {src: element.currentSrc || "", w: element.videoWidth || 0, h: element.videoHeight || 0,
-                           fit: style.objectFit || "contain", pos: objectPosition(style.objectPosition || "")};
+                           fit: style.objectFit || "contain", pos: objectPosition(style.objectPosition || ""),
+                           box: [content.left, content.top, content.width, content.height]};
     }
     return description;
+  }
+
+  // The content box (inside border and padding) in the element's box.
+  function contentBox(element, style) {
+    var left = parseFloat(style.paddingLeft) || 0, top = parseFloat(style.paddingTop) || 0;
+    var right = parseFloat(style.paddingRight) || 0, bottom = parseFloat(style.paddingBottom) || 0;
+    return {left: element.clientLeft + left, top: element.clientTop + top,
+            width: Math.max(0, element.clientWidth - left - right), height: Math.max(0, element.clientHeight - top - bottom)};
+  }
+
+  // Where the VIDEO's frame lies in its content box, as object-fit and
+  // object-position place it (VideoBox.cpp places it the same way); the
+  // whole box while its size is not known.
+  function frameRect(video, style, box) {
+    var width = video.videoWidth, height = video.videoHeight;
+    if (!width || !height || !box.width || !box.height || style.objectFit === "fill")
+      return {x: 0, y: 0, w: box.width, h: box.height};
+    var contain = Math.min(box.width / width, box.height / height);
+    var scale = {cover: Math.max(box.width / width, box.height / height), none: 1,
+                 "scale-down": Math.min(1, contain)}[style.objectFit] || contain;
+    var position = objectPosition(style.objectPosition || "");
+    var w = width * scale, h = height * scale;
+    return {x: (box.width - w) * position[0] / 100 + position[1], y: (box.height - h) * position[2] / 100 + position[3],
+            w: w, h: h};
+  }
+
+  // A corner's radii ("20px", "20px 10px", "10%") less the sides inside it.
+  function innerRadius(value, width, height, horizontalInset, verticalInset) {
+    var parts = value.split(" ");
+    var radius = function (text, size) {
+      var number = parseFloat(text) || 0;
+      return /%$/.test(text) ? number * size / 100 : number;
+    };
+    var horizontal = radius(parts[0] || "0", width);
+    var vertical = parts.length > 1 ? radius(parts[1], height) : radius(parts[0] || "0", height);
+    return Math.max(0, horizontal - horizontalInset) + "px " + Math.max(0, vertical - verticalInset) + "px";
   }
 
   // object-position's computed value as [x %, x px, y %, y px]: two
@@ -394,81 +432,97 @@
     }
   }
 
-  // Where a VIDEO is not painted, an element of ours just after it paints
-  // the key colour over the video's box, and the cues of the video's
-  // showing text tracks on it (the engine draws its own cue display as part
-  // of the video, which is not painted): the player lays whatever the page
-  // paints there other than the key colour over the video's frames. The
-  // colour is the player's (kOverlayKey in PageElements.cpp).
-  var keyColour = "rgb(254, 1, 253)";
+  // Where a VIDEO is not painted, an element of ours just before it paints
+  // what the page would paint of the video's box but the video and its
+  // cues: its background and border (copied) and the frame's place in
+  // black; the engine's own cue display is kept visible over it. For a moment a
+  // part of the frame's place is painted white instead (paintPlace): from
+  // the two pictures the player recovers what the page paints over the
+  // video, with its alpha, and lays it over the video's frames; where the
+  // frame does not reach, the element's own box is recovered as opaque.
   var places = new Map();
+  var copiedStyle = ["backgroundColor", "backgroundImage", "backgroundPosition", "backgroundSize", "backgroundRepeat",
+                     "backgroundOrigin", "backgroundClip", "borderTopWidth", "borderRightWidth", "borderBottomWidth",
+                     "borderLeftWidth", "borderTopStyle", "borderRightStyle", "borderBottomStyle", "borderLeftStyle",
+                     "borderTopColor", "borderRightColor", "borderBottomColor", "borderLeftColor",
+                     "borderTopLeftRadius", "borderTopRightRadius", "borderBottomRightRadius", "borderBottomLeftRadius"];
 
   function showPlace(video) {
     if (places.has(video))
       return;
     var place = document.createElement("div");
-    var cues = document.createElement("div");
+    var clip = document.createElement("div");
+    var hole = document.createElement("div");
+    var white = document.createElement("div");
     place.setAttribute("data-kestu-place", "");
-    place.style.cssText = "position:absolute;pointer-events:none;margin:0;padding:0;border:0;overflow:hidden;" +
-      "box-sizing:border-box;display:flex;flex-direction:column;justify-content:flex-end;align-items:center;" +
-      "background:" + keyColour;
-    // Opaque: a translucent box would be blended with the key colour.
-    cues.style.cssText = "color:#fff;background:#000;font-family:sans-serif;white-space:pre-line;" +
-      "text-align:center;padding:0 0.3em;display:none";
-    place.appendChild(cues);
-    var watched = [];
-    function showCues() {
-      var lines = [];
-      for (var i = 0; i < video.textTracks.length; i++) {
-        var track = video.textTracks[i];
-        if (track.mode !== "showing" || !track.activeCues)
-          continue;
-        for (var j = 0; j < track.activeCues.length; j++) {
-          var cue = track.activeCues[j];
-          lines.push(cue.getCueAsHTML ? cue.getCueAsHTML().textContent : cue.text || "");
-        }
-      }
-      var text = lines.join("\n");
-      if (cues.textContent !== text)
-        cues.textContent = text;
-      var shown = text ? "block" : "none";
-      if (cues.style.display !== shown)
-        cues.style.display = shown;
-    }
-    function watchTracks() {
-      for (var i = 0; i < video.textTracks.length; i++) {
-        var track = video.textTracks[i];
-        if (watched.indexOf(track) < 0) {
-          watched.push(track);
-          track.addEventListener("cuechange", showCues);
-        }
-      }
-      showCues();
-    }
+    place.style.cssText = "position:absolute;pointer-events:none;margin:0;padding:0;overflow:hidden;" +
+      "box-sizing:border-box";
+    // The content box, clipped with its corners; the frame's place in it.
+    clip.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden";
+    hole.style.cssText = "position:absolute;margin:0;padding:0;border:0;overflow:hidden;background:#000";
+    // Shown and hidden by its visibility: a change of its display would
+    // have the engine repaint the whole place.
+    white.style.cssText = "position:absolute;margin:0;padding:0;border:0;background:#fff;visibility:hidden;" +
+      "left:0;top:0;width:0;height:0";
+    hole.appendChild(white);
+    clip.appendChild(hole);
+    place.appendChild(clip);
+    var frame = {x: 0, y: 0};
     function fit() {
       var size = [video.offsetLeft, video.offsetTop, video.offsetWidth, video.offsetHeight];
-      var text = "left:" + size[0] + "px;top:" + size[1] + "px;width:" + size[2] + "px;height:" + size[3] + "px";
+      var style = getComputedStyle(video);
+      var box = contentBox(video, style);
+      var shown = frameRect(video, style, box);
+      var copied = copiedStyle.map(function (name) { return style[name]; });
+      var text = JSON.stringify([size, box, shown, copied]);
       if (place.dataset.fit === text)
         return;
       place.dataset.fit = text;
+      copiedStyle.forEach(function (name, i) { place.style[name] = copied[i]; });
       place.style.left = size[0] + "px";
       place.style.top = size[1] + "px";
       place.style.width = size[2] + "px";
       place.style.height = size[3] + "px";
-      cues.style.fontSize = Math.max(10, Math.round(size[3] * 0.05)) + "px";
-      cues.style.marginBottom = Math.round(size[3] * 0.05) + "px";
+      // Children are placed in the place's padding box.
+      clip.style.left = (box.left - video.clientLeft) + "px";
+      clip.style.top = (box.top - video.clientTop) + "px";
+      clip.style.width = box.width + "px";
+      clip.style.height = box.height + "px";
+      var insets = {Left: box.left, Top: box.top, Right: size[2] - box.left - box.width,
+                    Bottom: size[3] - box.top - box.height};
+      [["TopLeft", "Left", "Top"], ["TopRight", "Right", "Top"], ["BottomRight", "Right", "Bottom"],
+       ["BottomLeft", "Left", "Bottom"]].forEach(function (corner) {
+        clip.style["border" + corner[0] + "Radius"] =
+          innerRadius(style["border" + corner[0] + "Radius"], size[2], size[3], insets[corner[1]], insets[corner[2]]);
+      });
+      hole.style.left = shown.x + "px";
+      hole.style.top = shown.y + "px";
+      hole.style.width = shown.w + "px";
+      hole.style.height = shown.h + "px";
+      frame = {x: box.left + shown.x, y: box.top + shown.y};
     }
-    video.textTracks.addEventListener("addtrack", watchTracks);
-    video.textTracks.addEventListener("change", showCues);
-    video.insertAdjacentElement("afterend", place);
+    // Before the video: the engine's own cue display, which the user style
+    // sheet keeps visible in the hidden video, paints over it.
+    video.insertAdjacentElement("beforebegin", place);
     fit();
-    watchTracks();
+    // Resolves once the page has painted the place so: two animation
+    // frames later, the first one's picture has been painted and sent.
+    function paint(x, y, width, height, inWhite) {
+      if (inWhite)
+        white.style.cssText += ";left:" + (x - frame.x) + "px;top:" + (y - frame.y) + "px;width:" + width +
+          "px;height:" + height + "px;visibility:visible";
+      else
+        white.style.visibility = "hidden";
+      return new Promise(function (resolve) {
+        window.requestAnimationFrame(function () {
+          window.requestAnimationFrame(function () { resolve(true); });
+        });
+      });
+    }
     places.set(video, {
       fit: fit,
+      paint: paint,
       stop: function () {
-        video.textTracks.removeEventListener("addtrack", watchTracks);
-        video.textTracks.removeEventListener("change", showCues);
-        watched.forEach(function (track) { track.removeEventListener("cuechange", showCues); });
         place.remove();
       }
     });
@@ -569,6 +623,19 @@
         }
         mutations.takeRecords();
       });
+    },
+    // Paints a part of an unpainted VIDEO's place white, or all of it
+    // black again; resolves when that is painted (false without a place).
+    paintPlace: function (token, id, x, y, width, height, white) {
+      var painted = null;
+      inFrame(token, function () {
+        var element = find(id);
+        var shown = element && places.get(element);
+        if (shown)
+          painted = shown.paint(x, y, width, height, white);
+        mutations.takeRecords();
+      });
+      return painted || Promise.resolve(false);
     },
     resize: function (token, id, width, height) {
       inFrame(token, function () {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "FrameWaiter.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace OSGK {
 namespace Impl {
 
@@ -16,6 +19,8 @@ struct WaiterSource {
 
 } // namespace
 
+// The source is attached once the thread runs: a thread that cannot be
+// made leaves nothing in the main context.
 FrameWaiter::FrameWaiter(std::shared_ptr<const videotap::RingReader> ring, std::function<void()> ready)
     : ring(std::move(ring)), ready(std::move(ready))
 {
@@ -23,16 +28,23 @@ FrameWaiter::FrameWaiter(std::shared_ptr<const videotap::RingReader> ring, std::
     source = g_source_new(&functions, sizeof(WaiterSource));
     reinterpret_cast<WaiterSource*>(source)->waiter = this;
     g_source_set_name(source, "video tap frame");
+    try {
+        thread = std::thread([this] { Wait(); });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "video tap: no thread to wait for frames (%s)\n", error.what());
+        return;
+    }
     g_source_attach(source, nullptr);
-    thread = std::thread([this] { Wait(); });
 }
 
 FrameWaiter::~FrameWaiter()
 {
     stopping.store(true);
     ring->WakeWaiters();
-    thread.join();
-    g_source_destroy(source);
+    if (thread.joinable()) {
+        thread.join();
+        g_source_destroy(source);
+    }
     g_source_unref(source);
 }
 

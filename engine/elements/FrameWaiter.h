@@ -25,6 +25,9 @@ class FrameWaiter {
 public:
     FrameWaiter(std::shared_ptr<const videotap::RingReader> ring, std::function<void()> ready);
     ~FrameWaiter();
+    // False when its thread could not be made (said on standard error): no
+    // frame will be told.
+    bool IsWaiting() const { return thread.joinable(); }
     FrameWaiter(const FrameWaiter&) = delete;
     FrameWaiter& operator=(const FrameWaiter&) = delete;
 

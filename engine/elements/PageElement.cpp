@@ -50,17 +50,8 @@ PageElement::PageElement(ElementHost& host, std::string frame, const ElementDesc
 
 PageElement::~PageElement()
 {
-    SetOverlay(nullptr, {0, 0, 0, 0});
     if (ElementListener* listener = CurrentElementListener())
         listener->ElementGone(*this);
-}
-
-void PageElement::SetOverlay(cairo_surface_t* picture, const cairo_rectangle_int_t& area)
-{
-    if (overlay)
-        cairo_surface_destroy(overlay);
-    overlay = picture;
-    overlayArea = area;
 }
 
 // A window that moves or changes size starts with an empty buffer: the
@@ -72,10 +63,30 @@ void PageElement::Apply(const ElementDescription& update)
     description = update;
     if (!moved)
         return;
+    overlay.Reset(update.width, update.height);
     if (ElementListener* listener = CurrentElementListener())
         listener->ElementMoved(*this, Place());
     AddPending(Rectangle());
     host.CaptureSoon();
+}
+
+void PageElement::Replace(const std::string& newFrame, const ElementDescription& replacement)
+{
+    frame = newFrame;
+    Apply(replacement);
+}
+
+void PageElement::Hold(std::shared_ptr<videotap::RingReader> ring)
+{
+    holding = true;
+    heldRing = std::move(ring);
+    heldSince = g_get_monotonic_time();
+}
+
+void PageElement::StopHolding()
+{
+    holding = false;
+    heldRing = nullptr;
 }
 
 ElementPlace PageElement::Place() const

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "ElementReport.h"
+#include "PlaceOverlay.h"
 #include "osgk/ElementEvents.h"
 
 #include <cairo.h>
+#include <glib.h>
 
 namespace videotap {
 class RingReader;
@@ -51,8 +53,13 @@ public:
     // Takes a new report of the element; a move is announced, and the whole
     // element is taken again.
     void Apply(const ElementDescription& description);
+    // The page replaced the element by another (of the frame given): this
+    // one, and its window, follow the new element from now on.
+    void Replace(const std::string& newFrame, const ElementDescription& replacement);
     const ElementDescription& Description() const { return description; }
     const std::string& Frame() const { return frame; }
+    // When the element was first reported (monotonic microseconds).
+    gint64 MadeAt() const { return made; }
     cairo_rectangle_int_t Rectangle() const;
     ElementPlace Place() const;
 
@@ -75,23 +82,30 @@ public:
     void DeliverPointer(PointerEvent event, int x, int y) override;
     void SetView(View view) override;
     View CurrentView() const { return view; }
-    bool IsPaintedByPage() override { return tappedRing == nullptr; }
+    bool IsPaintedByPage() override { return tappedRing == nullptr && !holding; }
 
     // The video tap's ring the element's frames come from instead of the
     // page's painting; null when they are captured from the page.
     const std::shared_ptr<videotap::RingReader>& TappedRing() const { return tappedRing; }
     void SetTappedRing(std::shared_ptr<videotap::RingReader> ring) { tappedRing = std::move(ring); }
+    // After a replacement the last picture of the element replaced is held
+    // (nothing of either is shown, the new one is not painted by the page)
+    // until a ring other than the one it was tapped from (`HeldRing()`,
+    // null when it was captured from the page) shows the new element's
+    // frames.
+    bool IsHolding() const { return holding; }
+    const std::shared_ptr<videotap::RingReader>& HeldRing() const { return heldRing; }
+    gint64 HeldSince() const { return heldSince; }
+    void Hold(std::shared_ptr<videotap::RingReader> ring);
+    void StopHolding();
 
     // What the page paints over a tapped video (its cues, captions and
-    // controls), transparent elsewhere, over `OverlayArea()` of the
-    // element (in its pixels); null when it paints nothing there. The element keeps it.
-    cairo_surface_t* Overlay() const { return overlay; }
-    cairo_rectangle_int_t OverlayArea() const { return overlayArea; }
-    void SetOverlay(cairo_surface_t* picture, const cairo_rectangle_int_t& area);
-    // The page repainted part of a tapped video's place: its overlay is to
-    // be taken again.
-    bool OverlayStale() const { return overlayStale; }
-    void SetOverlayStale(bool stale) { overlayStale = stale; }
+    // controls), recovered with its alpha.
+    PlaceOverlay& Overlay() { return overlay; }
+    const PlaceOverlay& Overlay() const { return overlay; }
+    // The overlay changed since the last frame shown.
+    bool OverlayUnshown() const { return overlayUnshown; }
+    void SetOverlayUnshown(bool unshown) { overlayUnshown = unshown; }
 
     // The element moved: its pictures wait for the page process's answer
     // to this question (PageElements::AwaitPaint); 0 when they do not wait.
@@ -100,15 +114,18 @@ public:
 
 private:
     ElementHost& host;
-    const std::string frame;
+    std::string frame;
+    const gint64 made = g_get_monotonic_time();
     ElementDescription description;
     cairo_rectangle_int_t pending = {0, 0, 0, 0};
     bool buttonHeld = false;
     View view = View::Off;
     std::shared_ptr<videotap::RingReader> tappedRing;
-    cairo_surface_t* overlay = nullptr;
-    cairo_rectangle_int_t overlayArea = {0, 0, 0, 0};
-    bool overlayStale = false;
+    bool holding = false;
+    std::shared_ptr<videotap::RingReader> heldRing;
+    gint64 heldSince = 0;
+    PlaceOverlay overlay;
+    bool overlayUnshown = false;
     uint64_t awaitedAnswer = 0;
 };
 

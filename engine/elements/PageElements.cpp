@@ -3,6 +3,7 @@
 
 #include "ElementCapture.h"
 #include "ElementScript.h"
+#include "FrameBuffer.h"
 #include "PageRoundTrip.h"
 #include "PageView.h"
 #include "VideoBox.h"
@@ -39,60 +40,36 @@ bool Intersect(cairo_rectangle_int_t& area, const cairo_rectangle_int_t& with)
 // signals them (FrameWaiter).
 constexpr guint kRingLookIntervalMs = 250;
 
-// The colour the element script paints a tapped video's place with
-// (keyColour in ElementScript.js), as a pixel word.
-constexpr uint32_t kOverlayKey = 0xFE01FD;
+// A shown VIDEO the page removes waits this long for the element that
+// replaces it (a new one made in its place, in any frame); one made this
+// long before the removal counts too.
+constexpr gint64 kReplacementWaitUs = 3 * 1000 * 1000;
+// The last picture of a replaced video is held this long at most for the
+// new element's first frame; then the new one is taken from the page.
+constexpr gint64 kHoldUs = 10 * 1000 * 1000;
 
-// Makes the key colour of a captured place transparent; the box around
-// what else is there, empty when nothing is.
-cairo_rectangle_int_t KeyOut(cairo_surface_t* picture)
+// A round of the place's two paints the page has not answered within this
+// is given up and started again.
+constexpr gint64 kPlacePaintPatienceUs = 1000 * 1000;
+// A changed overlay waits this long for the video's next frame.
+constexpr guint kOverlayWithFrameMs = 40;
+
+// The area in the element's pixels.
+cairo_rectangle_int_t InElement(const cairo_rectangle_int_t& area, const cairo_rectangle_int_t& element)
 {
-    uint8_t* data = cairo_image_surface_get_data(picture);
-    const int width = cairo_image_surface_get_width(picture);
-    const int height = cairo_image_surface_get_height(picture);
-    const int stride = cairo_image_surface_get_stride(picture);
-    int left = width, top = height, right = 0, bottom = 0;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            if ((row[x] & 0xFFFFFF) == kOverlayKey) {
-                row[x] = 0;
-                continue;
-            }
-            left = std::min(left, x);
-            right = std::max(right, x + 1);
-            top = std::min(top, y);
-            bottom = y + 1;
-        }
-    }
-    cairo_surface_mark_dirty(picture);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    return {area.x - element.x, area.y - element.y, area.width, area.height};
 }
 
-// Whether two overlays lay the same pixels at the same place; a repaint of
-// the place that changed nothing there gives no new picture.
-bool SameOverlay(cairo_surface_t* one, const cairo_rectangle_int_t& oneArea, cairo_surface_t* other,
-                 const cairo_rectangle_int_t& otherArea)
-{
-    if (!one || !other)
-        return !one && !other;
-    if (oneArea.x != otherArea.x || oneArea.y != otherArea.y || oneArea.width != otherArea.width ||
-        oneArea.height != otherArea.height)
-        return false;
-    cairo_surface_t* images[2] = {cairo_surface_map_to_image(one, nullptr), cairo_surface_map_to_image(other, nullptr)};
-    bool same = true;
-    for (int y = 0; y < oneArea.height && same; ++y)
-        same = std::memcmp(cairo_image_surface_get_data(images[0]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[0]),
-                           cairo_image_surface_get_data(images[1]) + static_cast<size_t>(y) * cairo_image_surface_get_stride(images[1]),
-                           static_cast<size_t>(oneArea.width) * 4) == 0;
-    cairo_surface_unmap_image(one, images[0]);
-    cairo_surface_unmap_image(other, images[1]);
-    return same;
-}
+// What an answer of the page to a place paint is for.
+struct PlacePaintCall {
+    PageElements* elements;
+    std::string key;
+    uint64_t round;
+};
 
 bool Hides(const PageElement& element)
 {
-    return element.CurrentView() == IWindowWidget::View::Off || element.TappedRing();
+    return element.CurrentView() == IWindowWidget::View::Off || element.TappedRing() || element.IsHolding();
 }
 
 } // namespace
@@ -112,11 +89,15 @@ PageElements::~PageElements()
 {
     g_cancellable_cancel(paintQuestions);
     g_object_unref(paintQuestions);
+    g_cancellable_cancel(placePaints);
+    g_object_unref(placePaints);
     frameWaiters.clear();
     if (captureSource)
         g_source_remove(captureSource);
     if (tapSource)
         g_source_remove(tapSource);
+    if (overlaySource)
+        g_source_remove(overlaySource);
     if (tapPicture)
         cairo_surface_destroy(tapPicture);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(page.View()), this);
@@ -155,7 +136,7 @@ void PageElements::Apply(const ElementReport& report)
         return;
     }
     for (int id : report.removed)
-        elements.erase(ElementKey(report.frame, id));
+        Remove(ElementKey(report.frame, id));
     for (const ElementDescription& description : report.changed) {
         const std::string key = ElementKey(report.frame, description.id);
         auto found = elements.find(key);
@@ -170,7 +151,10 @@ void PageElements::Apply(const ElementReport& report)
                 FollowTapsSoon();
             continue;
         }
-        elements[key].reset(new PageElement(*this, report.frame, description));
+        if (leaving && description.tag == "VIDEO")
+            Replace(key, report.frame, description);
+        else
+            elements[key].reset(new PageElement(*this, report.frame, description));
     }
 }
 
@@ -191,34 +175,86 @@ void PageElements::AwaitPaint(PageElement& element)
 // painted over it at its old place.
 void PageElements::Painted(uint64_t answer)
 {
-    std::vector<PageElement*> waited;
+    std::vector<std::string> waited;
     for (auto& entry : elements)
         if (entry.second->AwaitedAnswer() && entry.second->AwaitedAnswer() <= answer)
-            waited.push_back(entry.second.get());
-    for (PageElement* element : waited) {
-        element->SetAwaitedAnswer(0);
-        if (element->TappedRing()) {
-            CaptureOverlay(*element);
+            waited.push_back(entry.first);
+    for (const std::string& key : waited) {
+        auto found = elements.find(key);
+        if (found == elements.end())
+            continue;
+        PageElement& element = *found->second;
+        element.SetAwaitedAnswer(0);
+        if (element.TappedRing()) {
+            const cairo_rectangle_int_t place = element.Rectangle();
+            element.Overlay().Reset(place.width, place.height);
+            element.Overlay().NoteRepaint({0, 0, place.width, place.height});
+            StartPlacePaints(key, element);
         } else {
-            element->AddPending(element->Rectangle());
-            Capture(*element);
+            element.AddPending(element.Rectangle());
+            Capture(element);
         }
     }
+}
+
+// A shown VIDEO that leaves the page is kept, with its window, for the
+// element that replaces it: a VIDEO made a moment before, or one made
+// soon. Any other element goes with its window.
+void PageElements::Remove(const std::string& key)
+{
+    auto found = elements.find(key);
+    if (found == elements.end())
+        return;
+    const PageElement& element = *found->second;
+    if (element.Description().tag != "VIDEO" || element.CurrentView() == IWindowWidget::View::Off) {
+        elements.erase(found);
+        return;
+    }
+    leaving = std::move(found->second);
+    leftAt = g_get_monotonic_time();
+    elements.erase(found);
+    for (auto& entry : elements) {
+        const PageElement& newer = *entry.second;
+        if (newer.Description().tag == "VIDEO" && newer.CurrentView() == IWindowWidget::View::Off &&
+            leftAt - newer.MadeAt() < kReplacementWaitUs) {
+            const std::string newKey = entry.first;
+            const std::string frame = newer.Frame();
+            const ElementDescription description = newer.Description();
+            elements.erase(newKey);
+            Replace(newKey, frame, description);
+            break;
+        }
+    }
+    FollowTapsSoon();
+}
+
+// The kept element follows the new one; a tapped video's last picture is
+// held until the new element's frames come.
+void PageElements::Replace(const std::string& key, const std::string& frame, const ElementDescription& description)
+{
+    std::unique_ptr<PageElement> element = std::move(leaving);
+    element->Replace(frame, description);
+    element->Hold(element->TappedRing());
+    element->Overlay().Reset(description.width, description.height);
+    RunInPage(PaintElementScript(frame, description.id, false));
+    elements[key] = std::move(element);
+    FollowTapsSoon();
 }
 
 void PageElements::RemoveFrame(const std::string& frame)
 {
     const std::string prefix = frame + "/";
-    for (auto it = elements.begin(); it != elements.end();) {
-        if (it->first.compare(0, prefix.size(), prefix) == 0)
-            it = elements.erase(it);
-        else
-            ++it;
-    }
+    std::vector<std::string> gone;
+    for (const auto& entry : elements)
+        if (entry.first.compare(0, prefix.size(), prefix) == 0)
+            gone.push_back(entry.first);
+    for (const std::string& key : gone)
+        Remove(key);
 }
 
 void PageElements::RemoveAll()
 {
+    leaving.reset();
     elements.clear();
 }
 
@@ -236,7 +272,7 @@ void PageElements::Invalidated(const cairo_region_t* region)
             cairo_rectangle_int_t extents;
             cairo_region_get_extents(part, &extents);
             if (element.TappedRing())
-                element.SetOverlayStale(true);
+                element.Overlay().NoteRepaint(InElement(extents, rectangle));
             else
                 element.AddPending(extents);
             any = true;
@@ -251,17 +287,18 @@ gboolean PageElements::CaptureWhenIdle(gpointer data)
 {
     auto* self = static_cast<PageElements*>(data);
     self->captureSource = 0;
-    std::vector<PageElement*> repainted, overlaid;
+    std::vector<std::pair<std::string, PageElement*>> repainted, overlaid;
     for (auto& entry : self->elements) {
         if (entry.second->HasPending())
-            repainted.push_back(entry.second.get());
-        if (entry.second->OverlayStale())
-            overlaid.push_back(entry.second.get());
+            repainted.emplace_back(entry.first, entry.second.get());
+        const PlaceOverlay& overlay = entry.second->Overlay();
+        if (entry.second->TappedRing() && overlay.CurrentPhase() == PlaceOverlay::Phase::Idle && overlay.HasRepaints())
+            overlaid.emplace_back(entry.first, entry.second.get());
     }
-    for (PageElement* element : repainted)
-        self->Capture(*element);
-    for (PageElement* element : overlaid)
-        self->CaptureOverlay(*element);
+    for (auto& element : repainted)
+        self->Capture(*element.second);
+    for (auto& element : overlaid)
+        self->StartPlacePaints(element.first, *element.second);
     return G_SOURCE_REMOVE;
 }
 
@@ -296,39 +333,122 @@ void PageElements::Capture(PageElement& element)
     cairo_surface_destroy(surface);
 }
 
-// The page's picture of a tapped video's place: the key colour where
-// nothing is painted over the video, which becomes transparent; when
-// nothing else is there, no overlay. The video's newest frame is handed
-// again with it.
-void PageElements::CaptureOverlay(PageElement& element)
+// What the page paints over a tapped video is taken from two pictures of
+// the part of its place that was repainted: the one the page shows now,
+// over black, and one over white the page is asked for.
+void PageElements::StartPlacePaints(const std::string& key, PageElement& element)
 {
     if (element.AwaitedAnswer())
         return;
-    element.SetOverlayStale(false);
-    if (!page.IsAllocated() || !element.TappedRing())
+    PlaceOverlay& overlay = element.Overlay();
+    const cairo_rectangle_int_t place = element.Rectangle();
+    cairo_rectangle_int_t shown = place;
+    cairo_rectangle_int_t area;
+    if (!page.IsAllocated() || !Intersect(shown, ViewArea()) || !overlay.TakeArea(InElement(shown, place), &area))
+        return;
+    const cairo_rectangle_int_t inView = {area.x + place.x, area.y + place.y, area.width, area.height};
+    if (overlay.Begin(area, CaptureViewArea(GTK_WIDGET(page.View()), inView), ++placeRounds))
+        AskPageToPaintPlace(key, element, true);
+}
+
+void PageElements::AskPageToPaintPlace(const std::string& key, PageElement& element, bool white)
+{
+    const std::string body = PaintPlaceScript(element.Frame(), element.Description().id, element.Overlay().Area(), white);
+    webkit_web_view_call_async_javascript_function(page.View(), body.c_str(), static_cast<gssize>(body.size()), nullptr,
+                                                   kElementWorld, nullptr, placePaints, PlacePainted,
+                                                   new PlacePaintCall{this, key, element.Overlay().Round()});
+}
+
+void PageElements::PlacePainted(GObject* view, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<PlacePaintCall> call(static_cast<PlacePaintCall*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool painted = value && jsc_value_to_boolean(value);
+    if (error)
+        g_error_free(error);
+    if (value)
+        g_object_unref(value);
+    if (!cancelled)
+        call->elements->PlacePainted(call->key, call->round, painted);
+}
+
+void PageElements::PlacePainted(const std::string& key, uint64_t round, bool painted)
+{
+    auto found = elements.find(key);
+    if (found == elements.end())
+        return;
+    PageElement& element = *found->second;
+    PlaceOverlay& overlay = element.Overlay();
+    if (overlay.Round() != round || overlay.CurrentPhase() == PlaceOverlay::Phase::Idle)
         return;
     const cairo_rectangle_int_t place = element.Rectangle();
-    cairo_rectangle_int_t area = place;
-    cairo_surface_t* overlay = nullptr;
-    cairo_rectangle_int_t painted = {0, 0, 0, 0};
-    if (Intersect(area, ViewArea())) {
-        cairo_surface_t* captured = CaptureViewArea(GTK_WIDGET(page.View()), area);
-        painted = KeyOut(captured);
-        // Only the box around what the page painted is laid over frames.
-        if (painted.width > 0 && painted.height > 0)
-            overlay = cairo_surface_create_for_rectangle(captured, painted.x, painted.y, painted.width, painted.height);
-        cairo_surface_destroy(captured);
-    }
-    const cairo_rectangle_int_t overlayArea = {area.x - place.x + painted.x, area.y - place.y + painted.y,
-                                               painted.width, painted.height};
-    if (SameOverlay(overlay, overlayArea, element.Overlay(), element.OverlayArea())) {
-        if (overlay)
-            cairo_surface_destroy(overlay);
+    const cairo_rectangle_int_t area = overlay.Area();
+    cairo_rectangle_int_t inView = {area.x + place.x, area.y + place.y, area.width, area.height};
+    const cairo_rectangle_int_t wanted = inView;
+    if (!painted || !element.TappedRing() || !page.IsAllocated() || !Intersect(inView, ViewArea()) ||
+        inView.width != wanted.width || inView.height != wanted.height) {
+        overlay.Abandon();
+        CaptureSoon();
         return;
     }
-    element.SetOverlay(overlay, overlayArea);
-    element.TappedRing()->ReadAgain();
-    DeliverNewFrame(element);
+    cairo_surface_t* picture = CaptureViewArea(GTK_WIDGET(page.View()), inView);
+    const bool white = overlay.CurrentPhase() == PlaceOverlay::Phase::AskedWhite;
+    if (white ? overlay.LooksUnpainted(picture) : overlay.LooksStillWhite(picture)) {
+        cairo_surface_destroy(picture);
+        AskPageToPaintPlace(key, element, white);
+        return;
+    }
+    if (white) {
+        overlay.TakeOverWhite(picture);
+        AskPageToPaintPlace(key, element, false);
+        return;
+    }
+    const bool changed = overlay.End(picture);
+    cairo_surface_destroy(picture);
+    if (changed)
+        ShowOverlaySoon(element);
+    if (overlay.HasRepaints())
+        CaptureSoon();
+}
+
+// A changed overlay comes with the video's next frame; a video that shows
+// none within kOverlayWithFrameMs (paused, or slower than that) has its
+// last frame shown again with it.
+void PageElements::ShowOverlaySoon(PageElement& element)
+{
+    element.SetOverlayUnshown(true);
+    if (!overlaySource)
+        overlaySource = g_timeout_add(kOverlayWithFrameMs, ShowUnshownOverlays, this);
+}
+
+gboolean PageElements::ShowUnshownOverlays(gpointer data)
+{
+    auto* self = static_cast<PageElements*>(data);
+    self->overlaySource = 0;
+    std::vector<PageElement*> unshown;
+    for (auto& entry : self->elements)
+        if (entry.second->OverlayUnshown() && entry.second->TappedRing())
+            unshown.push_back(entry.second.get());
+    for (PageElement* element : unshown) {
+        element->TappedRing()->ReadAgain();
+        self->DeliverNewFrame(*element);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// A round the page did not answer is started again.
+void PageElements::RetryStuckPlacePaints()
+{
+    const gint64 now = g_get_monotonic_time();
+    for (auto& entry : elements) {
+        PlaceOverlay& overlay = entry.second->Overlay();
+        if (overlay.CurrentPhase() != PlaceOverlay::Phase::Idle && now - overlay.RoundStarted() > kPlacePaintPatienceUs) {
+            overlay.Abandon();
+            CaptureSoon();
+        }
+    }
 }
 
 void PageElements::Pointer(IWindowWidget::PointerEvent event, int x, int y, bool buttonHeld)
@@ -393,12 +513,29 @@ gboolean PageElements::FollowTaps(gpointer data)
 PageElements::Following PageElements::FollowTaps()
 {
     Following following = Following::Nothing;
+    const gint64 now = g_get_monotonic_time();
+    if (leaving && now - leftAt >= kReplacementWaitUs)
+        leaving.reset();
+    if (leaving)
+        following = Following::Rings;
     std::vector<PageElement*> all;
     for (auto& entry : elements)
         all.push_back(entry.second.get());
     for (PageElement* element : all) {
         const bool wanted = MayBeTapped(*element);
         std::shared_ptr<videotap::RingReader> ring = wanted ? RingOf(*element) : nullptr;
+        if (element->IsHolding()) {
+            const bool own = ring && ring != element->HeldRing();
+            if (!own && now - element->HeldSince() < kHoldUs) {
+                following = Following::Frames;
+                continue;
+            }
+            element->StopHolding();
+            if (!own) {
+                Untap(*element);
+                continue;
+            }
+        }
         if (ring)
             following = Following::Frames;
         else if (wanted && following == Following::Nothing)
@@ -414,6 +551,7 @@ PageElements::Following PageElements::FollowTaps()
         DeliverNewFrame(*element);
     }
     WaitForFramesOfTapped();
+    RetryStuckPlacePaints();
     return following;
 }
 
@@ -430,9 +568,21 @@ void PageElements::WaitForFramesOfTapped()
         else
             it = frameWaiters.erase(it);
     }
-    for (const auto& ring : tapped)
-        if (!frameWaiters.count(ring.first))
-            frameWaiters[ring.first] = std::make_unique<FrameWaiter>(ring.second, [this] { DeliverNewFrames(); });
+    for (const auto& ring : tapped) {
+        if (frameWaiters.count(ring.first))
+            continue;
+        auto waiter = std::make_unique<FrameWaiter>(ring.second, [this] { DeliverNewFrames(); });
+        if (waiter->IsWaiting()) {
+            frameWaiters[ring.first] = std::move(waiter);
+            continue;
+        }
+        // Without a waiter no frame would come: the page paints the video.
+        for (auto& entry : elements)
+            if (entry.second->TappedRing() == ring.second) {
+                entry.second->StopHolding();
+                Untap(*entry.second);
+            }
+    }
 }
 
 void PageElements::DeliverNewFrames()
@@ -447,6 +597,8 @@ void PageElements::DeliverNewFrames()
 
 void PageElements::DeliverNewFrame(PageElement& element)
 {
+    if (element.IsHolding())
+        return;
     element.TappedRing()->ReadNewestInPlace(
         [&](const videotap::FrameView& frame) { DeliverTapped(element, frame); });
 }
@@ -457,7 +609,9 @@ void PageElements::DeliverNewFrame(PageElement& element)
 bool PageElements::MayBeTapped(const PageElement& element) const
 {
     const ElementDescription& description = element.Description();
-    if (description.tag != "VIDEO" || IsVideoFromPage())
+    // The tap's pictures and overlay have the element's size.
+    const cairo_rectangle_int_t place = element.Rectangle();
+    if (description.tag != "VIDEO" || IsVideoFromPage() || !FitsFramePixelSpace(place.width, place.height))
         return false;
     switch (element.CurrentView()) {
     case IWindowWidget::View::Alone:
@@ -522,6 +676,8 @@ void PageElements::Tap(PageElement& element, std::shared_ptr<videotap::RingReade
     const bool wasTapped = element.TappedRing() != nullptr;
     element.SetTappedRing(std::move(ring));
     if (!wasTapped)
+        element.Overlay().Reset(element.Rectangle().width, element.Rectangle().height);
+    if (!wasTapped)
         RunInPage(PaintElementScript(element.Frame(), element.Description().id, false));
 }
 
@@ -529,8 +685,7 @@ void PageElements::Tap(PageElement& element, std::shared_ptr<videotap::RingReade
 void PageElements::Untap(PageElement& element)
 {
     element.SetTappedRing(nullptr);
-    element.SetOverlay(nullptr, {0, 0, 0, 0});
-    element.SetOverlayStale(false);
+    element.Overlay().Reset(0, 0);
     RunInPage(PaintElementScript(element.Frame(), element.Description().id, true));
     element.AddPending(element.Rectangle());
     CaptureSoon();
@@ -544,16 +699,21 @@ void PageElements::Untap(PageElement& element)
 // filter, straight into its place) into the tap's picture first.
 void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView& frame)
 {
+    element.SetOverlayUnshown(false);
     ElementPictureSink* sink = CurrentElementPictureSink();
     const cairo_rectangle_int_t place = element.Rectangle();
-    if (!sink || place.width <= 0 || place.height <= 0 || frame.width == 0 || frame.height == 0 ||
+    // The page's rectangle sizes the picture drawn below: nothing larger
+    // than the frame buffer can show is made.
+    if (!sink || !FitsFramePixelSpace(place.width, place.height) || frame.width == 0 || frame.height == 0 ||
         element.AwaitedAnswer())
         return;
     const PlacedFrame placed =
-        PlaceFrame(element.Description().videoBox, frame.width, frame.height, place.width, place.height);
+        PlaceFrameInElement(element.Description().videoBox, frame.width, frame.height, place.width, place.height);
     const bool asItLies = static_cast<int>(frame.width) == place.width && static_cast<int>(frame.height) == place.height &&
                           placed.x == 0 && placed.y == 0 && placed.width == place.width && placed.height == place.height;
-    if (asItLies && !element.Overlay()) {
+    const PlaceOverlay& overlay = element.Overlay();
+    const bool overlaid = !overlay.IsEmpty() && overlay.Width() == place.width && overlay.Height() == place.height;
+    if (asItLies && !overlaid) {
         const ElementPicture picture = {frame.pixels, place.width, place.height, static_cast<int>(frame.stride), 0, 0};
         sink->ElementRepainted(element, picture);
         return;
@@ -580,14 +740,19 @@ void PageElements::DeliverTapped(PageElement& element, const videotap::FrameView
         cairo_scale(cr, placed.width / frame.width, placed.height / frame.height);
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        // Over the black, with the frame's own edge pixels beyond its
+        // edge: a part-covered pixel at the edge is a blend of the two, as
+        // the page's own, not a part-transparent one.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_rectangle(cr, 0, 0, frame.width, frame.height);
         cairo_fill(cr);
         cairo_restore(cr);
     }
-    if (cairo_surface_t* overlay = element.Overlay()) {
-        const cairo_rectangle_int_t area = element.OverlayArea();
+    if (overlaid) {
+        const cairo_rectangle_int_t area = overlay.PaintedBox();
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, overlay, area.x, area.y);
+        cairo_set_source_surface(cr, overlay.Picture(), 0, 0);
         cairo_rectangle(cr, area.x, area.y, area.width, area.height);
         cairo_fill(cr);
     }

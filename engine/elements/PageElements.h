@@ -32,9 +32,9 @@ class PageView;
 // element of the page plays the same: the page stops painting it, and each
 // new frame of the ring, scaled to the element's size, goes to the picture
 // sink as its writer signals it, with what the page paints over the video
-// (the element script paints the video's place with a key colour and its
-// cues on it) laid over it; that overlay is captured again only when the
-// page repaints the place. Otherwise, and once that no longer holds, it is
+// (the element script paints the video's place and its cues on it) laid
+// over it with its alpha (PlaceOverlay); that overlay is taken again only
+// where the page repaints the place. Otherwise, and once that no longer holds, it is
 // captured from the page again.
 class PageElements : public ElementHost {
 public:
@@ -61,10 +61,18 @@ private:
     void Apply(const ElementReport& report);
     void AwaitPaint(PageElement& element);
     void Painted(uint64_t answer);
+    void Remove(const std::string& key);
+    void Replace(const std::string& key, const std::string& frame, const ElementDescription& description);
     void RemoveFrame(const std::string& frame);
     void RemoveAll();
     void Capture(PageElement& element);
-    void CaptureOverlay(PageElement& element);
+    void StartPlacePaints(const std::string& key, PageElement& element);
+    void AskPageToPaintPlace(const std::string& key, PageElement& element, bool white);
+    static void PlacePainted(GObject* view, GAsyncResult* result, gpointer call);
+    void PlacePainted(const std::string& key, uint64_t round, bool painted);
+    void RetryStuckPlacePaints();
+    void ShowOverlaySoon(PageElement& element);
+    static gboolean ShowUnshownOverlays(gpointer self);
     cairo_rectangle_int_t ViewArea() const;
     // What the taps wait for: nothing (no element may be tapped), a ring for
     // an element, or the frames of a tapped one.
@@ -85,8 +93,13 @@ private:
     InputInjector input;
     PageMediaControl mediaControl;
     std::map<std::string, std::unique_ptr<PageElement>> elements;
+    // A shown VIDEO the page removed, waiting for the element that replaces
+    // it, and when it left.
+    std::unique_ptr<PageElement> leaving;
+    gint64 leftAt = 0;
     guint captureSource = 0;
     guint tapSource = 0;
+    guint overlaySource = 0;
     guint tapInterval = 0;
     gint64 lastRingLook = 0;
     cairo_surface_t* tapPicture = nullptr;
@@ -94,6 +107,9 @@ private:
     // The questions moved elements wait for; cancelled with the elements.
     GCancellable* paintQuestions = nullptr;
     uint64_t lastQuestion = 0;
+    // The page's answers to place paints; cancelled with this object.
+    GCancellable* placePaints = g_cancellable_new();
+    uint64_t placeRounds = 0;
 };
 
 } // namespace Impl

@@ -40,6 +40,18 @@ PlacedFrame PlaceFrame(const VideoBox& box, double frameWidth, double frameHeigh
     return placed;
 }
 
+PlacedFrame PlaceFrameInElement(const VideoBox& box, double frameWidth, double frameHeight, double elementWidth,
+                                double elementHeight)
+{
+    const ContentBox& content = box.content;
+    if (content.width <= 0 || content.height <= 0)
+        return PlaceFrame(box, frameWidth, frameHeight, elementWidth, elementHeight);
+    PlacedFrame placed = PlaceFrame(box, frameWidth, frameHeight, content.width, content.height);
+    placed.x += content.left;
+    placed.y += content.top;
+    return placed;
+}
+
 ObjectFit ObjectFitNamed(const char* name)
 {
     if (std::strcmp(name, "cover") == 0)

@@ -16,10 +16,20 @@ struct ObjectPositionAxis {
     double pixels = 0;
 };
 
+// The element's content box (inside its border and padding), in its
+// pixels; a width of 0 stands for the whole element.
+struct ContentBox {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
 struct VideoBox {
     ObjectFit fit = ObjectFit::Contain;
     ObjectPositionAxis x;
     ObjectPositionAxis y;
+    ContentBox content;
 };
 
 // A rectangle in the element's pixels; it may reach beyond the box (cover,
@@ -33,6 +43,10 @@ struct PlacedFrame {
 
 // The frame's place in a box of `boxWidth` x `boxHeight`; sizes above 0.
 PlacedFrame PlaceFrame(const VideoBox& box, double frameWidth, double frameHeight, double boxWidth, double boxHeight);
+// The frame's place in an element of `elementWidth` x `elementHeight`: in
+// its content box.
+PlacedFrame PlaceFrameInElement(const VideoBox& box, double frameWidth, double frameHeight, double elementWidth,
+                                double elementHeight);
 
 // `object-fit`'s computed value; contain for anything else.
 ObjectFit ObjectFitNamed(const char* name);

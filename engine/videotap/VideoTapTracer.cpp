@@ -14,6 +14,7 @@
 #include "VideoTapRing.h"
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 
 #include <cstdio>
@@ -93,24 +94,16 @@ videotap::RingWriter* RingFor(GstPad* peer)
     return ring;
 }
 
-bool FrameLayout(GstPad* peer, uint32_t* width, uint32_t* height, uint32_t* format)
+// The layout the pad's caps give frames; false unless it is one packed
+// plane of four bytes a pixel (the engine's sink takes BGRx or BGRA).
+bool FrameLayout(GstPad* peer, GstVideoInfo* info)
 {
     GstCaps* caps = gst_pad_get_current_caps(peer);
     if (!caps)
         return false;
-    const GstStructure* structure = gst_caps_get_structure(caps, 0);
-    gint w = 0, h = 0;
-    const gchar* name = gst_structure_get_string(structure, "format");
-    // Only packed formats of four bytes a pixel; the engine's sink takes
-    // BGRx or BGRA.
-    const bool packed = name && std::strlen(name) == 4 && (std::strchr(name, 'x') || std::strchr(name, 'A'));
-    const bool known = gst_structure_get_int(structure, "width", &w) && gst_structure_get_int(structure, "height", &h) &&
-                       w > 0 && h > 0 && packed;
-    if (known) {
-        *width = static_cast<uint32_t>(w);
-        *height = static_cast<uint32_t>(h);
-        *format = videotap::FormatCode(name);
-    }
+    const bool known = gst_video_info_from_caps(info, caps) && GST_VIDEO_INFO_N_PLANES(info) == 1 &&
+                       GST_VIDEO_FORMAT_INFO_PSTRIDE(info->finfo, 0) == 4 && GST_VIDEO_INFO_WIDTH(info) > 0 &&
+                       GST_VIDEO_INFO_HEIGHT(info) > 0;
     gst_caps_unref(caps);
     return known;
 }
@@ -158,16 +151,23 @@ void PadPushPre(GObject*, GstClockTime, GstPad* pad, GstBuffer* buffer)
     if (!peer)
         return;
     videotap::RingWriter* ring = RingFor(peer);
-    uint32_t width = 0, height = 0, format = 0;
-    if (ring && FrameLayout(peer, &width, &height, &format)) {
+    GstVideoInfo info;
+    if (ring && FrameLayout(peer, &info)) {
+        const uint32_t width = static_cast<uint32_t>(GST_VIDEO_INFO_WIDTH(&info));
+        const uint32_t height = static_cast<uint32_t>(GST_VIDEO_INFO_HEIGHT(&info));
         const Pipeline pipeline = PipelineOf(GST_OBJECT(peer));
         ring->SetSource(pipeline.address, pipeline.name, width, height);
-        GstMapInfo map;
-        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            const uint32_t rowBytes = width * 4;
-            if (map.size >= static_cast<size_t>(rowBytes) * height)
-                ring->Write(map.data, width, height, rowBytes, rowBytes, format, GST_BUFFER_PTS(buffer));
-            gst_buffer_unmap(buffer, &map);
+        // The frame as the buffer lays it out: a video meta's stride and
+        // offset when it has one, else those the caps imply; a buffer too
+        // small for them is not mapped.
+        GstVideoFrame frame;
+        if (gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+            const auto* pixels = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+            const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+            if (stride >= static_cast<int>(width) * 4)
+                ring->Write(pixels, width, height, static_cast<uint32_t>(stride), width * 4,
+                            videotap::FormatCode(GST_VIDEO_INFO_NAME(&info)), GST_BUFFER_PTS(buffer));
+            gst_video_frame_unmap(&frame);
         }
     }
     gst_object_unref(peer);

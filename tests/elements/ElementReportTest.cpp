@@ -53,7 +53,7 @@ TEST(ElementReport, AWellFormedReportIsTakenWhole)
 
     const std::optional<ElementReport> fitted = ParseElementReport(
         Report(R"({"id":2,"tag":"VIDEO","x":0,"y":0,"w":64,"h":36,"visible":true,"z":0,"attributes":[],"children":[],)"
-               R"("media":{"src":"v","w":640,"h":360,"fit":"cover","pos":[100,-30,0,12.5]}})"));
+               R"("media":{"src":"v","w":640,"h":360,"fit":"cover","pos":[100,-30,0,12.5],"box":[8,20.5,600,300]}})"));
     ASSERT_TRUE(fitted);
     const OSGK::Impl::VideoBox& box = fitted->changed.at(0).videoBox;
     EXPECT_EQ(box.fit, OSGK::Impl::ObjectFit::Cover);
@@ -61,6 +61,10 @@ TEST(ElementReport, AWellFormedReportIsTakenWhole)
     EXPECT_EQ(box.x.pixels, -30);
     EXPECT_EQ(box.y.percent, 0);
     EXPECT_EQ(box.y.pixels, 12.5);
+    EXPECT_EQ(box.content.left, 8);
+    EXPECT_EQ(box.content.top, 20.5);
+    EXPECT_EQ(box.content.width, 600);
+    EXPECT_EQ(box.content.height, 300);
 
     const std::optional<ElementReport> gone = ParseElementReport(R"({"frame":"f1","gone":true})");
     ASSERT_TRUE(gone);
@@ -120,6 +124,10 @@ TEST(ElementReport, AnythingElseIsDropped)
         {"a fit that is not text", with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"fit\":1},")},
         {"a position of three numbers",
          with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"pos\":[1,2,3]},")},
+        {"a content box of three numbers",
+         with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"box\":[1,2,3]},")},
+        {"a content box before the element",
+         with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"box\":[-1,2,3,4]},")},
         {"a position beyond any page",
          with("\"z\":-2,", "\"z\":-2,\"media\":{\"src\":\"v\",\"w\":1,\"h\":1,\"pos\":[1,1e12,3,4]},")},
         {"children missing", with(",\"children\":[[\"SRC\",\"p.swf\"]]", "")},

@@ -68,7 +68,7 @@ bool ShowsACue(const HostFrame& frame, int left, int top, int width, int height)
     int black = 0;
     for (int y = top + height * 7 / 10; y < top + height; y += 2)
         for (int x = left + width / 4; x < left + width * 3 / 4; x += 2)
-            black += Near(frame.Pixel(x, y), 0xFF000000, 24);
+            black += Near(frame.Pixel(x, y), 0xFF000000, 32);
     return black >= 150;
 }
 

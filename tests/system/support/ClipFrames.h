@@ -31,16 +31,17 @@ bool Near(uint32_t pixel, uint32_t colour, int tolerance);
 // with: the page shows where only the clip should.
 bool HasPageYellow(const HostFrame& frame);
 
-// Some pixel (on a 4-pixel grid) of the key colour the player has the page
-// paint a tapped video's place with: the place shows where only the video
-// and what the page draws over it should.
+// Some pixel (on a 4-pixel grid) of a magenta key colour (rgb(254, 1,
+// 253)), which a tapped video's place painted with a key and keyed out
+// would leave in the picture: nothing of the kind may reach the host.
 bool ShowsTheKey(const HostFrame& frame);
 
 // The smaller clip's blue ground fills most of the area.
 bool ShowsTheBlueClip(const HostFrame& frame, int left, int top, int width, int height);
 
-// A cue box (black, white text) in the lower middle of the area, over the
-// blue clip, which has no black.
+// A cue box (black or nearly, the engine's default being translucent;
+// white text) in the lower middle of the area, over the blue clip, which
+// has no black.
 bool ShowsACue(const HostFrame& frame, int left, int top, int width, int height);
 
 // A page that plays the smaller blue clip (served as "small.webm") with a
