@@ -22,7 +22,8 @@ constexpr const char* kUnpaintedStyle =
     "video[data-kestu-unpainted] { visibility: hidden !important; }\n"
     "video[data-kestu-unpainted]::-webkit-media-text-track-container { visibility: visible !important; z-index: 0 !important; }\n"
     ":root:has(video[data-kestu-unpainted]:fullscreen) { background: black !important; }\n"
-    ":root:has(video[data-kestu-unpainted]:fullscreen) * { visibility: hidden !important; }\n"
+    ":root:has(video[data-kestu-unpainted]:fullscreen) *:not([data-kestu-place]):not([data-kestu-place] *) "
+    "{ visibility: hidden !important; }\n"
     ":root:has(video[data-kestu-unpainted]:fullscreen) [data-kestu-place] { visibility: visible !important; "
     "position: fixed !important; left: 0 !important; top: 0 !important; width: 100vw !important; "
     "height: 100vh !important; z-index: 2147483647 !important; }";
