@@ -9,10 +9,9 @@
 const char* const kReportUnpainted =
     "kestu.preloader = '';\n"
     "kestu.onDocumentLoaded = function () {\n"
-    "  var told = false;\n"
-    "  setInterval(function () {\n"
+    "  var watch = setInterval(function () {\n"
     "    var hidden = browser.execute(\"getComputedStyle(document.querySelector('video')).visibility\");\n"
-    "    if (!told && hidden == 'hidden') { told = true; kestu.notifyCurrentTime(55); }\n"
+    "    if (hidden == 'hidden') { clearInterval(watch); kestu.notifyCurrentTime(55); }\n"
     "  }, 100);\n"
     "};\n";
 

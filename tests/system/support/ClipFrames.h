@@ -15,7 +15,10 @@
 
 // A control script without a preloader that tells the host, as play time
 // 55, once the page's own view of its video says it is not painted (the
-// player takes the video's frames from the media pipeline).
+// player takes the video's frames from the media pipeline), and then stops
+// looking: a script the engine runs in the page ends the page's user
+// activation, so a look between a click's press and its release would keep
+// the click's handler from asking for full screen.
 extern const char* const kReportUnpainted;
 
 // Distinct pictures of the clip a host must see before the clip counts as
