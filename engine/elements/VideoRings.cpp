@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "VideoRings.h"
 
+#include "StaleFolders.h"
+
 #include <dirent.h>
 #include <glib.h>
 #include <signal.h>
@@ -69,42 +71,17 @@ std::string RingFolderParent(bool sandboxed)
     return "/tmp";
 }
 
-// Removes the ring folders, "kestu-tap-<process>-XXXXXX", of this user's
-// players that ended without removing theirs (killed, or ended at once
-// after their host had gone): owner-only folders that are no links, whose
-// process no longer exists. Only their rings are removed, then the folder if
-// that leaves it empty.
-void RemoveStaleRingFolders(const std::string& parent)
-{
-    DIR* folder = opendir(parent.c_str());
-    if (!folder)
-        return;
-    const size_t prefixLength = std::strlen(kFolderPrefix);
-    while (const dirent* entry = readdir(folder)) {
-        if (std::strncmp(entry->d_name, kFolderPrefix, prefixLength) != 0)
-            continue;
-        char* end = nullptr;
-        const long process = std::strtol(entry->d_name + prefixLength, &end, 10);
-        if (process <= 0 || *end != '-' || kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH)
-            continue;
-        const std::string stale = parent + "/" + entry->d_name;
-        struct stat about {};
-        if (lstat(stale.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid() ||
-            (about.st_mode & 077) != 0)
-            continue;
-        for (const std::string& name : videotap::ExistingRings(stale))
-            videotap::RemoveRing(name);
-        rmdir(stale.c_str());
-    }
-    closedir(folder);
-}
 
 // A new owner-only folder for this process's rings; "" when none can be
 // made.
 std::string MakeRingFolder(bool sandboxed)
 {
     const std::string parent = RingFolderParent(sandboxed);
-    RemoveStaleRingFolders(parent);
+    // A killed player's rings.
+    RemoveStaleFolders(parent, kFolderPrefix, [](const std::string& stale) {
+        for (const std::string& name : videotap::ExistingRings(stale))
+            videotap::RemoveRing(name);
+    });
     std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
     // mkdtemp makes the folder 0700 and fails rather than reuse an existing
     // name, a link included.

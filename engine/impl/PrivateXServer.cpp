@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "PrivateXServer.h"
 
+#include "StaleFolders.h"
+
 #include <X11/Xauth.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,33 +36,6 @@ constexpr const char* kCookieProtocol = "MIT-MAGIC-COOKIE-1";
 // The descriptor the server writes its display number to, in the child.
 constexpr int kReadinessDescriptor = 3;
 
-// Removes the folders, "kestu-display-<process>-XXXXXX", of this user's
-// processes that ended without removing theirs: owner-only folders that are
-// no links, whose process no longer exists.
-void RemoveStaleFolders(const std::string& parent)
-{
-    DIR* folder = opendir(parent.c_str());
-    if (!folder)
-        return;
-    const size_t prefixLength = std::strlen(kFolderPrefix);
-    while (const dirent* entry = readdir(folder)) {
-        if (std::strncmp(entry->d_name, kFolderPrefix, prefixLength) != 0)
-            continue;
-        char* end = nullptr;
-        const long process = std::strtol(entry->d_name + prefixLength, &end, 10);
-        if (process <= 0 || *end != '-' || kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH)
-            continue;
-        const std::string stale = parent + "/" + entry->d_name;
-        struct stat about {};
-        if (lstat(stale.c_str(), &about) != 0 || !S_ISDIR(about.st_mode) || about.st_uid != geteuid() ||
-            (about.st_mode & 077) != 0)
-            continue;
-        unlink((stale + "/" + kAuthorityName).c_str());
-        unlink((stale + "/" + kLogName).c_str());
-        rmdir(stale.c_str());
-    }
-    closedir(folder);
-}
 
 // One entry that any display of this server accepts: the server reads only
 // the cookie, and the display number is not known before it is ready.
@@ -111,7 +86,11 @@ PrivateXServer PrivateXServer::Start()
     }
     const std::string parent = g_get_user_runtime_dir();
     g_mkdir_with_parents(parent.c_str(), 0700);
-    RemoveStaleFolders(parent);
+    // What a killed player's server left: its authority and its log.
+    RemoveStaleFolders(parent, kFolderPrefix, [](const std::string& stale) {
+        unlink((stale + "/" + kAuthorityName).c_str());
+        unlink((stale + "/" + kLogName).c_str());
+    });
     std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
     // Owner-only, and never an existing name or link.
     if (!mkdtemp(&folder[0])) {
