@@ -57,6 +57,7 @@
 #include "HeadlessChromium.h"
 #include "MappingMemory.h"
 #include "PlayerSession.h"
+#include "PlayersRing.h"
 #include "ProcessCpu.h"
 #include "ProcessTree.h"
 #include "StaticSite.h"
@@ -457,26 +458,15 @@ int Playback(int framesPerSecond, bool renderBrowser, double seconds, Size eleme
     return 0;
 }
 
-// The futex word of the frame ring the player reads, reached through the
-// descriptor it keeps (its name is gone from the ring folder); null when
-// the player holds no ring.
+// The futex word of the frame ring the player reads; null when the player
+// holds no ring.
 struct PlayersFrameSignal {
     int file = -1;
     void* mapped = MAP_FAILED;
 
     explicit PlayersFrameSignal(pid_t player)
     {
-        const std::string fds = "/proc/" + std::to_string(player) + "/fd";
-        GDir* listing = g_dir_open(fds.c_str(), 0, nullptr);
-        while (const char* entry = listing ? g_dir_read_name(listing) : nullptr) {
-            gchar* target = g_file_read_link((fds + "/" + entry).c_str(), nullptr);
-            const bool ring = target && std::strstr(target, "/ring-");
-            g_free(target);
-            if (ring && (file = open((fds + "/" + entry).c_str(), O_RDWR | O_CLOEXEC)) >= 0)
-                break;
-        }
-        if (listing)
-            g_dir_close(listing);
+        file = OpenPlayersRing(player, nullptr);
         if (file >= 0)
             mapped = mmap(nullptr, sizeof(videotap::RingHeader), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
     }

@@ -14,11 +14,11 @@
 #include "FlashClient.h"
 #include "FrameHost.h"
 #include "PlayerHost.h"
+#include "PlayersRing.h"
 #include "VideoTapRing.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/mman.h>
@@ -41,9 +41,7 @@ const char* kVideoPage = R"HTML(<html><body style="margin:0;background:black">
   style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
 </body></html>)HTML";
 
-// The ring the player reads, opened for writing through the descriptor it
-// keeps (its name is removed once the player opened it), and the folder
-// it lay in.
+// The ring the player reads, mapped for writing, and the folder it lay in.
 struct PlayersRing {
     std::string folder;
     int file = -1;
@@ -52,25 +50,7 @@ struct PlayersRing {
 
     explicit PlayersRing(pid_t player)
     {
-        const std::string fds = "/proc/" + std::to_string(player) + "/fd";
-        DIR* listing = opendir(fds.c_str());
-        while (listing && file < 0) {
-            const dirent* entry = readdir(listing);
-            if (!entry)
-                break;
-            char target[4096] = {};
-            const std::string fd = fds + "/" + entry->d_name;
-            if (readlink(fd.c_str(), target, sizeof target - 1) <= 0)
-                continue;
-            const std::string path = target;
-            const size_t ring = path.find("/ring-");
-            if (ring == std::string::npos)
-                continue;
-            folder = path.substr(0, ring);
-            file = open(fd.c_str(), O_RDWR | O_CLOEXEC);
-        }
-        if (listing)
-            closedir(listing);
+        file = OpenPlayersRing(player, &folder);
         struct stat about {};
         if (file >= 0 && fstat(file, &about) == 0) {
             length = static_cast<size_t>(about.st_size);
